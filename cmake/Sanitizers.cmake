@@ -1,0 +1,10 @@
+# Sanitizer flags apply to everything compiled and linked, JUCE included.
+if(KORVALIN_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(KORVALIN_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT KORVALIN_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "KORVALIN_SANITIZE must be empty, 'address' or 'thread'")
+endif()

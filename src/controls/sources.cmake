@@ -1,0 +1,3 @@
+list(APPEND KORVALIN_SOURCES
+    controls/ResLoader.cpp
+    controls/ViewHelpers.cpp)

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <memory>
+
+// Shared constants ------------------------------------------------------------------------
+
+extern const juce::String kProductName;        // "Korvalin II"
+extern const juce::String kModelDesignation;   // "KTR-450"
+extern const juce::String kAppVersion;         // "1.3.1"
+
+extern const juce::String kDrumTreeType;       // "drumParams"
+extern const juce::String kDrumStateKey;       // "drumState"
+extern const juce::String kDrumPlayStyleExKey; // "drumPlayStyleEx"
+
+extern const juce::String moduleName;          // component property with a control's module name
+extern const juce::Identifier PARAM_ID;        // component property with a control's parameter ID
+
+extern const juce::String kKeyLicense;
+extern const juce::String kKeyLanguage;
+extern const juce::String kKeyCurrentDir;
+extern const juce::String kKeyFirmwareDir;
+extern const juce::String kKeyIrImportDir;
+extern const juce::String kKeyScImportDir;
+extern const juce::String kKeyWindowSize;      // "TAG_WindowSize"
+extern const juce::String kKeyExportFilePath;
+extern const juce::String kKeyImportFilePath;
+
+extern const juce::String kLanguageChinese;    // "cn"
+extern const juce::String kLanguageEnglish;    // "en"
+extern const juce::String kLanguageJapanese;   // "ja"
+
+extern const juce::String kModuleFX1, kModuleFX2, kModuleAMP, kModuleSND, kModuleRTN, kModuleNR,
+                          kModuleCAB, kModuleEQ, kModuleMOD, kModuleDLY, kModuleRVB, kModuleVOL;
+
+/** The twelve module names in ModuleId order, "FX1" at 0 to "VOL" at 11. */
+extern const juce::StringArray moduleNames;
+/** The lower-case module keys in ModuleId order. */
+extern const juce::StringArray moduleKeys;
+/** The module colours in ModuleId order. */
+extern const juce::Array<juce::Colour> moduleColours;
+/** The patch list's context menu items, numbered 1 to 7 in this order. */
+extern const juce::StringArray patchMenuItems;
+
+extern const juce::String kUpdateCacheKey;     // "data"
+extern const juce::String kUpdateElementSoftware, kUpdateElementProduct, kUpdateElementFirmware,
+                          kUpdateElementLatestFirmware;
+extern const juce::String kUpdateAttrProductID, kUpdateAttrSoftwareID, kUpdateAttrVersion,
+                          kUpdateAttrFileURL, kUpdateAttrPageURL, kUpdateAttrDesc, kUpdateAttrMd5,
+                          kUpdateAttrDebug, kUpdateAttrFirmwareVersions;
+
+extern const juce::Colour kWhite;
+
+enum ModuleId
+{
+    MODULE_FX1 = 0, MODULE_FX2, MODULE_AMP, MODULE_SND, MODULE_RTN, MODULE_NR,
+    MODULE_CAB, MODULE_EQ, MODULE_MOD, MODULE_DLY, MODULE_RVB, MODULE_VOL,
+    MODULE_COUNT
+};
+
+// ConstVar --------------------------------------------------------------------------------
+
+/** Shared values of the running editor: device type, record order, style names and the
+    interface scale, plus the unit's fixed numbers. */
+class ConstVar : private juce::DeletedAtShutdown
+{
+public:
+    ~ConstVar() override;
+
+    /** The singleton, created on first use. */
+    static ConstVar* getInstance();
+
+    /** Reads the interface scale anew from the settings file; below 0.3 or absent gives 1.0. */
+    float getUiScale();
+    /** Stores a new interface scale (values below 0.3 keep 1.0 in force but are stored). */
+    void setUiScale (float scale);
+
+    int getClonesPerGroup() const   { return 5; }
+    int getUserIrCount() const      { return 15; }
+    int getProductNumber() const    { return 9; }
+    int getCloneCount() const       { return 10; }
+    int getCloneCodeBase() const    { return 0x0F000000; }
+    int getFirstUserIrIndex() const { return 61; }
+    int getUserIrCodeBase() const   { return 0x0A100000; }
+
+    std::atomic<int> deviceType { 9 };
+    juce::uint8 recordOrder = 0;
+    juce::StringArray styleNames;
+    float uiScale = 1.0f;
+
+private:
+    ConstVar();
+    static ConstVar* instance;
+};
+
+// Settings file and patch locations --------------------------------------------------------
+
+/** Opens the application settings file; the caller owns and deletes the result. */
+std::unique_ptr<juce::ApplicationProperties> openSettingsFile();
+
+/** Reads a stored path; an empty value or one naming nothing that exists reads as empty. */
+juce::String readStoredPath (juce::PropertiesFile& settings, const juce::String& key);
+
+/** The number of patch locations on the unit: 198. */
+int getNumPresets();
+
+/** The label of a patch location: "01-A" for 0 up to "66-C" for 197. */
+juce::String formatPatchLabel (int index);
+
+/** The module name of a ModuleId, empty outside 0 to 11. */
+juce::String moduleNameForId (int id);
+
+/** The ModuleId of a module name compared letter for letter, -1 when absent. */
+int indexOfModuleName (const juce::String& name);

@@ -1,0 +1,88 @@
+#include "harness/Harness.h"
+
+#include <cstdlib>
+
+namespace testing_support
+{
+bool runUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    auto* mm = juce::MessageManager::getInstance();
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            return condition();
+        mm->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+void runFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::File outputFolder()
+{
+    juce::File folder (KORVALIN_TEST_OUTPUT_DIR);
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File renderToPng (juce::Component& component, const juce::String& name, float scale)
+{
+    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, scale);
+    auto file = outputFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+    return file;
+}
+
+ScopedEnv::ScopedEnv (const char* n, const juce::String& value) : name (n)
+{
+    if (const char* old = std::getenv (n))
+    {
+        hadPrevious = true;
+        previous = juce::String::fromUTF8 (old);
+    }
+    if (value.isEmpty())
+        ::unsetenv (n);
+    else
+        ::setenv (n, value.toRawUTF8(), 1);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (hadPrevious)
+        ::setenv (name.toRawUTF8(), previous.toRawUTF8(), 1);
+    else
+        ::unsetenv (name.toRawUTF8());
+}
+
+static const char* const homeVariables[] = { "HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME" };
+
+ScopedTempHome::ScopedTempHome() : folder (juce::String ("_home"))
+{
+    folder.getFile().createDirectory();
+    for (auto* v : homeVariables)
+    {
+        if (const char* old = std::getenv (v))
+            saved.set (v, juce::String::fromUTF8 (old));
+        ::unsetenv (v);
+    }
+    ::setenv ("HOME", folder.getFile().getFullPathName().toRawUTF8(), 1);
+}
+
+ScopedTempHome::~ScopedTempHome()
+{
+    for (auto* v : homeVariables)
+    {
+        if (saved.containsKey (v))
+            ::setenv (v, saved[v].toRawUTF8(), 1);
+        else
+            ::unsetenv (v);
+    }
+    folder.getFile().deleteRecursively();
+}
+} // namespace testing_support
