@@ -5,6 +5,9 @@
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    // Run as the editor does: as a stand-alone app, so that windows get the same X11 set-up
+    // (thread support and error handlers; a bare X server lacks the window manager's atoms).
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
     const int result = RUN_ALL_TESTS();
     juce::DeletedAtShutdown::deleteAll();
