@@ -1,5 +1,6 @@
 list(APPEND KORVALIN_TEST_SOURCES
     model/ConstVarTest.cpp
+    model/DataFilesTest.cpp
     model/DescriptionModelTest.cpp
     model/DrumTest.cpp
     model/LanguageFilesTest.cpp
