@@ -4,7 +4,6 @@
 #include "../controls/ViewHelpers.h"
 #include "../platform/Platform.h"
 
-#include <cstdio>
 
 juce::String languageFileName (int index)
 {
@@ -107,16 +106,14 @@ void installTranslations (const juce::File& languageFile)
     juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (languageFile, true));
 }
 
-LanguageChoice applyLanguageChoice()
+LanguageChoice applyLanguageChoice (LicenseRule licenseRule)
 {
-    std::printf ("init DataManager()\n");
-
     const auto props = openSettingsFile();
     const auto folder = juce::File (getResourcePath()).getChildFile ("File");
     LanguageChoice choice;
 
     if (auto* settings = props->getUserSettings())
-        choice = chooseLanguage (*settings, systemLanguageIndex, folder);
+        choice = chooseLanguage (*settings, systemLanguageIndex, folder, licenseRule);
     else
         choice.file = folder.getChildFile (languageFileName (LANGUAGE_ENGLISH));
 

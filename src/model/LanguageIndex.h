@@ -60,7 +60,8 @@ LanguageChoice chooseLanguage (juce::PropertiesFile& settings,
     installs an empty table. */
 void installTranslations (const juce::File& languageFile);
 
-/** The whole choice as the catalogue makes it at start-up: prints "init DataManager()", opens
-    the settings file, chooses with the user's interface language and the resource folder's
-    "File/" folder, and installs the loaded file's translations. */
-LanguageChoice applyLanguageChoice();
+/** The whole choice as made at start-up: opens the settings file, chooses with the user's
+    interface language and the resource folder's "File/" folder, and installs the loaded file's
+    translations. The catalogue runs it as its language step (readOnly) and copies both indices;
+    the default look runs it with recordWhenMissing. Callers print their own trace. */
+LanguageChoice applyLanguageChoice (LicenseRule licenseRule = LicenseRule::readOnly);
