@@ -1,2 +1,5 @@
 list(APPEND KORVALIN_SOURCES
-    model/ConstVar.cpp)
+    model/ConstVar.cpp
+    model/DescriptionModel.cpp
+    model/Drum.cpp
+    model/LanguageIndex.cpp)

@@ -1,2 +1,7 @@
 list(APPEND KORVALIN_TEST_SOURCES
-    model/ConstVarTest.cpp)
+    model/ConstVarTest.cpp
+    model/DataFilesTest.cpp
+    model/DescriptionModelTest.cpp
+    model/DrumTest.cpp
+    model/LanguageFilesTest.cpp
+    model/LanguageIndexTest.cpp)
