@@ -1,3 +1,7 @@
 list(APPEND KORVALIN_SOURCES
+    controls/ButtonLooks.cpp
+    controls/CustomTextEditor.cpp
     controls/ResLoader.cpp
-    controls/ViewHelpers.cpp)
+    controls/SmallWidgets.cpp
+    controls/ViewHelpers.cpp
+    controls/ZRSliderL.cpp)

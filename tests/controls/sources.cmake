@@ -1,0 +1,4 @@
+list(APPEND KORVALIN_TEST_SOURCES
+    controls/CustomTextEditorTest.cpp
+    controls/LooksRenderTest.cpp
+    controls/ZRSliderLTest.cpp)
