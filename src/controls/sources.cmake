@@ -4,4 +4,5 @@ list(APPEND KORVALIN_SOURCES
     controls/ResLoader.cpp
     controls/SmallWidgets.cpp
     controls/ViewHelpers.cpp
+    controls/ZRGradientsCombox.cpp
     controls/ZRSliderL.cpp)

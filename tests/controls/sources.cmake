@@ -1,4 +1,5 @@
 list(APPEND KORVALIN_TEST_SOURCES
     controls/CustomTextEditorTest.cpp
     controls/LooksRenderTest.cpp
+    controls/ZRGradientsComboxTest.cpp
     controls/ZRSliderLTest.cpp)
