@@ -1,2 +1,7 @@
 list(APPEND KORVALIN_TEST_SOURCES
-    controls/ViewHelpersTest.cpp)
+    controls/CustomTextEditorTest.cpp
+    controls/LooksRenderTest.cpp
+    controls/ViewHelpersTest.cpp
+    controls/ZRGradientsComboxTest.cpp
+    controls/ZRSliderLTest.cpp
+)
