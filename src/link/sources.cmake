@@ -5,4 +5,6 @@ list(APPEND KORVALIN_SOURCES
     link/MIDIManager.cpp
     link/MIDIUSBFsm.cpp
     link/MidiPorts.cpp
+    link/ReceivedMsgHandle.cpp
+    link/SendMsgHander.cpp
     link/ZRMIDIDeviceManager.cpp)

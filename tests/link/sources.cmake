@@ -1,2 +1,3 @@
 list(APPEND KORVALIN_TEST_SOURCES
-    link/DataListenerTest.cpp)
+    link/DataListenerTest.cpp
+    link/ReceivedMsgHandleTest.cpp)

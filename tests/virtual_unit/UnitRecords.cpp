@@ -243,20 +243,34 @@ std::vector<Bytes> UnitRecords::handleMessage (uint8_t packType, const uint8_t* 
         const uint16_t length = get16 (data + o + 2);
         if (o + 4 + length > size)
             break;
-        const int expected = payloadLength (type);
-        // A read may be a bare header; anything else must carry its full payload.
-        const bool bareRead = packType == 0x11 && length == 0;
-        if (bareRead || (expected >= 0 && length >= expected))
-        {
-            if (packType == 0x11)
-                answerRead (type, data + o + 4, length, out);
-            else if (packType == 0x12)
-                applyRecord (type, data + o + 4, out);
-        }
+        takeRecord (packType, type, data + o + 4, length, out);
         o += 4 + size_t (length);
     }
     finish (out);
     return out;
+}
+
+std::vector<Bytes> UnitRecords::handleRecord (uint8_t packType, uint16_t type, const uint8_t* payload, size_t length)
+{
+    std::lock_guard<std::mutex> g (lock);
+    std::vector<Bytes> out;
+    takeRecord (packType, type, payload, length, out);
+    finish (out);
+    return out;
+}
+
+void UnitRecords::takeRecord (uint8_t packType, uint16_t type, const uint8_t* payload, size_t length,
+                              std::vector<Bytes>& out)
+{
+    const int expected = payloadLength (type);
+    // A read may be a bare header; anything else must carry its full payload.
+    const bool bareRead = packType == 0x11 && length == 0;
+    if (! bareRead && (expected < 0 || length < size_t (expected)))
+        return;
+    if (packType == 0x11)
+        answerRead (type, payload, uint16_t (length), out);
+    else if (packType == 0x12)
+        applyRecord (type, payload, out);
 }
 
 Bytes UnitRecords::patchMessage (int location, int index) const

@@ -76,6 +76,9 @@ public:
     /** Takes one message of the editor (packet type 0x11 read or 0x12 write) and returns the
         messages the unit sends back, in order. */
     std::vector<Bytes> handleMessage (uint8_t packType, const uint8_t* data, size_t size);
+    /** Takes one record of a message; the address of a write stays in force for the records
+        after it, the address of a read until its range record. */
+    std::vector<Bytes> handleRecord (uint8_t packType, uint16_t type, const uint8_t* payload, size_t length);
 
     // Changes made on the unit; each returns the messages the unit reports them with.
     /** A knob of the edit buffer turned: address (0, current) and the parameter value. */
@@ -116,6 +119,7 @@ public:
 
 private:
     void resetState();
+    void takeRecord (uint8_t packType, uint16_t type, const uint8_t* payload, size_t length, std::vector<Bytes>& out);
     void applyRecord (uint16_t type, const uint8_t* p, std::vector<Bytes>& out);
     void answerRead (uint16_t type, const uint8_t* p, uint16_t length, std::vector<Bytes>& out);
     UnitPatch* addressedPatch();
