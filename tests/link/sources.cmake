@@ -1,3 +1,4 @@
 list(APPEND KORVALIN_TEST_SOURCES
     link/DataListenerTest.cpp
-    link/ReceivedMsgHandleTest.cpp)
+    link/ReceivedMsgHandleTest.cpp
+    link/SendMsgHanderTest.cpp)
