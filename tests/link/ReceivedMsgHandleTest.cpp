@@ -1,6 +1,7 @@
 #include "link/ReceivedMsgHandle.h"
 #include "link/ZRMIDIDeviceManager.h"
 #include "link/RecordTestBytes.h"
+#include "link/RecordingDataListener.h"
 #include "model/ConstVar.h"
 
 #include <gtest/gtest.h>
@@ -9,85 +10,6 @@ using namespace record_test;
 
 namespace
 {
-/** Logs every decoder-facing call as "<operation> <record bytes as hex> <flag>". */
-struct Recorder : DataListener
-{
-    explicit Recorder (std::vector<std::string>& l, std::string tag = {}) : log (l), prefix (std::move (tag)) {}
-
-    void note (const char* op, const void* r, size_t size, int flag)
-    {
-        log.push_back (prefix + op + " " + toHex (r, size) + " " + std::to_string (flag));
-    }
-
-#define RECORDER_OP(op, T) void op (const T* r, int flag) override { note (#op, r, sizeof (T), flag); }
-    RECORDER_OP (patchSaved, SavePatchRecord)
-    RECORDER_OP (factoryResetProgress, FactoryResetRecord)
-    RECORDER_OP (setPresetAddress, PresetAddressRecord)
-    RECORDER_OP (setCtrlTarget, CtrlTargetRecord)
-    RECORDER_OP (setExpAssign, ExpAssignRecord)
-    RECORDER_OP (setExpTarget, ExpTargetRecord)
-    RECORDER_OP (setExpRange, ExpRangeRecord)
-    RECORDER_OP (setSystemParam, SystemParamRecord)
-    RECORDER_OP (setPatchSetting, PatchSettingRecord)
-    RECORDER_OP (setPatchHeader, PatchHeaderRecord)
-    RECORDER_OP (setModule, ModuleRecord)
-    RECORDER_OP (setModuleSwitch, ModuleSwitchRecord)
-    RECORDER_OP (setModuleAlgorithm, ModuleAlgorithmRecord)
-    RECORDER_OP (setParamValue, ParamValueRecord)
-    RECORDER_OP (setChainOrder, ChainOrderRecord)
-    RECORDER_OP (setSelectedModule, SelectedModuleRecord)
-    RECORDER_OP (setPatchName, PatchNameRecord)
-    RECORDER_OP (setPatchLabel, PatchLabelRecord)
-    RECORDER_OP (setStyleName, StyleNameRecord)
-    RECORDER_OP (setPatchNote, PatchNoteRecord)
-    RECORDER_OP (setSystemSettings, SystemSettingsRecord)
-    RECORDER_OP (setDrumPlay, DrumPlayRecord)
-    RECORDER_OP (setUserIrInfo, UserIrInfoRecord)
-    RECORDER_OP (setUserIrName, UserIrNameRecord)
-    RECORDER_OP (setUserIrState, UserIrStateRecord)
-    RECORDER_OP (setCloneInfo, CloneInfoRecord)
-    RECORDER_OP (setCloneName, CloneNameRecord)
-    RECORDER_OP (setCloneState, CloneStateRecord)
-    RECORDER_OP (setDrumParam, DrumParamRecord)
-    RECORDER_OP (setDrumSettings, DrumSettingsRecord)
-    RECORDER_OP (setGlobalEqParam, GlobalEqParamRecord)
-    RECORDER_OP (setGlobalEq, GlobalEqRecord)
-    RECORDER_OP (setTempo, TempoRecord)
-    RECORDER_OP (setFootswitchName, FootswitchNameRecord)
-    RECORDER_OP (setFootswitch, FootswitchRecord)
-    RECORDER_OP (setFootswitchParam, FootswitchParamRecord)
-    RECORDER_OP (setQuickKnob, QuickKnobRecord)
-    RECORDER_OP (setDrumControl, DrumControlRecord)
-    RECORDER_OP (setPatchSelected, PatchSelectRecord)
-#undef RECORDER_OP
-
-    void helloReceived (int state) override { log.push_back (prefix + "helloReceived " + std::to_string (state)); }
-    void firmwareMessage (int length, const uint8_t* bytes, int direction) override
-    {
-        log.push_back (prefix + "firmwareMessage " + toHex (bytes, (size_t) length) + " " + std::to_string (direction));
-    }
-    void sendProgress (int sent, int total) override
-    {
-        log.push_back (prefix + "sendProgress " + std::to_string (sent) + " " + std::to_string (total));
-    }
-    void messageParsed (int size, int index, int location, juce::Array<int> types, int extra) override
-    {
-        std::string t;
-        for (int type : types)
-            t += juce::String::toHexString (type).toUpperCase().paddedLeft ('0', 4).toStdString() + ",";
-        log.push_back (prefix + "messageParsed " + std::to_string (size) + " " + std::to_string (index) + " "
-                       + std::to_string (location) + " [" + t + "] " + std::to_string (extra));
-    }
-
-    std::vector<std::string>& log;
-    std::string prefix;
-};
-
-std::string call (const char* op, const char* recordHex)
-{
-    return std::string (op) + " " + toHex (hex (recordHex)) + " 0";
-}
-
 /** The parser with a recorder attached for the test's lifetime. */
 struct ParserFixture : ::testing::Test
 {
