@@ -1,0 +1,3 @@
+list(APPEND KORVALIN_TEST_SOURCES
+    virtual_unit/VirtualUnit.cpp
+    virtual_unit/VirtualUnitPorts.cpp)
