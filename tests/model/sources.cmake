@@ -4,4 +4,6 @@ list(APPEND KORVALIN_TEST_SOURCES
     model/DescriptionModelTest.cpp
     model/DrumTest.cpp
     model/LanguageFilesTest.cpp
-    model/LanguageIndexTest.cpp)
+    model/LanguageIndexTest.cpp
+    model/RecordsTest.cpp
+)

@@ -1,0 +1,87 @@
+#include "link/LinkTestSupport.h"
+
+#include "harness/Harness.h"
+
+namespace link_test
+{
+void resetLinkSingletons()
+{
+    ZRMIDIDeviceManager::deleteInstance();
+    CPackTrans::deleteInstance();
+    MIDIManager::deleteInstance();
+}
+
+LinkRig::LinkRig()
+{
+    resetLinkSingletons();
+    LinkClock::install (&clock);
+    ports.install();
+    setAlertResponder ([this] (const AlertRequest& request)
+    {
+        alerts.push_back (request);
+        return 0;
+    });
+
+    CPackTrans::getInstance();
+    auto* manager = ZRMIDIDeviceManager::getInstance();
+    MIDIManager::getInstance()->stopTimer();
+    manager->addListener (&events);
+}
+
+LinkRig::~LinkRig()
+{
+    resetLinkSingletons();
+    ports.uninstall();
+    LinkClock::install (nullptr);
+    setAlertResponder ({});
+}
+
+void LinkRig::tick (int count)
+{
+    for (int i = 0; i < count; ++i)
+        MIDIManager::getInstance()->timerCallback();
+}
+
+int LinkRig::state() const
+{
+    return MIDIManager::getInstance()->getFsm().getState();
+}
+
+bool LinkRig::waitFor (const std::function<bool()>& condition, int timeoutMs)
+{
+    return testing_support::runUntil (condition, timeoutMs);
+}
+
+bool LinkRig::connect()
+{
+    for (int i = 0; i < 40 && state() != FSM_IDLE; ++i)
+    {
+        tick();
+        if (waitFor ([this] { return state() == FSM_IDLE; }, 200))
+            return true;
+    }
+    return state() == FSM_IDLE;
+}
+
+std::vector<juce::int64> LinkRig::pumpAll (int maxSteps)
+{
+    std::vector<juce::int64> times;
+    auto& layer = packets();
+    for (int step = 0; step < maxSteps; ++step)
+    {
+        if (! layer.isHoldingBack() && layer.getQueueSize() == 0 && layer.getCurrentEntry().state == 2)
+            break;
+        if (layer.isHoldingBack())
+        {
+            clock.advanceMs (1);
+            continue;
+        }
+        const auto before = unit.editorTraffic().size();
+        layer.pump();
+        const auto after = unit.editorTraffic().size();
+        for (auto i = before; i < after; ++i)
+            times.push_back (clock.nowMs());
+    }
+    return times;
+}
+} // namespace link_test
