@@ -1,0 +1,3 @@
+list(APPEND KORVALIN_TEST_SOURCES
+    virtual_unit/UnitRecords.cpp
+    virtual_unit/UnitRecordsTest.cpp)
