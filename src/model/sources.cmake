@@ -1,3 +1,5 @@
 list(APPEND KORVALIN_SOURCES
+    model/AlgorithmModel.cpp
     model/ConstVar.cpp
+    model/DataManager.cpp
     model/Records.cpp)
