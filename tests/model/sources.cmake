@@ -1,3 +1,5 @@
 list(APPEND KORVALIN_TEST_SOURCES
     model/ConstVarTest.cpp
+    model/DataManagerTest.cpp
+    model/OurCatalogueTest.cpp
     model/RecordsTest.cpp)
