@@ -70,6 +70,12 @@ void ZRCombox::mouseDown (const juce::MouseEvent& e)
                              .withMinimumWidth ((int) (80.0f * uiScale()))
                              .withMaximumNumColumns (1)
                              .withStandardItemHeight (getHeight());
+    showMenu (menu, options);
+}
+
+void ZRCombox::showMenu (juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
+{
+    // The callback holds a safe reference: a control deleted meanwhile is left alone.
     menu.showMenuAsync (options, juce::ModalCallbackFunction::forComponent (popupItemChosen, this));
 }
 

@@ -44,6 +44,10 @@ public:
     juce::String name;
     std::vector<std::unique_ptr<ComboxItem>> items;
 
+protected:
+    /** Shows the built menu asynchronously, its answer going to popupItemChosen. */
+    virtual void showMenu (juce::PopupMenu& menu, const juce::PopupMenu::Options& options);
+
 private:
     bool boxContains (juce::Point<int> p) const;
 
