@@ -1,2 +1,4 @@
 list(APPEND KORVALIN_TEST_SOURCES
-    controls/ControlsTest.cpp)
+    controls/ControlsTest.cpp
+    controls/LooksTest.cpp
+    controls/RenderTest.cpp)

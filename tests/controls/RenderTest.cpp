@@ -1,0 +1,80 @@
+#include "controls/KnobLookAndFeel.h"
+#include "controls/VolumnLookAndFeel.h"
+#include "controls/ZRCombox.h"
+#include "controls/ZRKnob.h"
+#include "controls/ZRSlider.h"
+#include "controls/ZRSwitch.h"
+#include "harness/Harness.h"
+#include "model/ConstVar.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::ScopedTempHome;
+
+namespace
+{
+/** A knob, a slider, a list and a switch of one module, stacked as the parameter panel
+    places them. */
+struct ModulePanel : juce::Component
+{
+    explicit ModulePanel (const juce::String& module)
+        : knob (*juce::parseXML ("<Knob Name=\"Gain\" Dmin=\"0\" Dmax=\"10\" step=\"0.1\" default=\"6.5\"/>")),
+          slider (*juce::parseXML ("<Slider Name=\"Level\" Dmin=\"0\" Dmax=\"100\"/>")),
+          combo (*juce::parseXML ("<Combox Name=\"Mode\"><I Name=\"Vintage\"/><I Name=\"Modern\"/></Combox>")),
+          sw (*juce::parseXML ("<Switch Name=\"Bright\"/>"))
+    {
+        knob.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0x00000000));
+        knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
+        knob.setLookAndFeel (&knobLook);
+        knob.setModuleName (module);
+        knob.setValue (6.5, juce::dontSendNotification);
+        slider.setLookAndFeel (&sliderLook);
+        slider.setValue (70, juce::dontSendNotification);
+        sw.getProperties().set (moduleName, module);
+        for (juce::Component* c : { (juce::Component*) &knob, (juce::Component*) &slider, (juce::Component*) &combo,
+                                    (juce::Component*) &sw })
+            addAndMakeVisible (c);
+        setSize (600, 190);
+    }
+    ~ModulePanel() override
+    {
+        knob.setLookAndFeel (nullptr);
+        slider.setLookAndFeel (nullptr);
+    }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff1e2024)); }
+    void resized() override
+    {
+        knob.setBounds (20, 10, 560, 37);
+        slider.setBounds (100, 62, 300, 20);
+        combo.setBounds (20, 95, 560, 37);
+        sw.setBounds (20, 140, 560, 37);
+    }
+
+    KnobLookAndFeel knobLook;
+    VolumnLookAndFeel sliderLook;
+    ZRKnob knob;
+    ZRSlider slider;
+    ZRCombox combo;
+    ZRSwitch sw;
+};
+} // namespace
+
+TEST (ControlRenders, OnePanelPerModuleColour)
+{
+    ScopedTempHome home;
+    for (int m = 0; m < MODULE_COUNT; ++m)
+    {
+        ModulePanel panel (moduleNames[m]);
+        const auto file = testing_support::renderToPng (panel, "controls_" + moduleKeys[m]);
+        ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        const auto image = juce::ImageFileFormat::loadFrom (file);
+        ASSERT_EQ (image.getWidth(), 600);
+        // The knob's value text sits in its box on the right and its label on the left.
+        EXPECT_EQ (panel.knob.getTextFromValue (panel.knob.getValue()), "6.5");
+        bool labelInk = false;
+        for (int y = 10; y < 47 && ! labelInk; ++y)
+            for (int x = 20; x < 60 && ! labelInk; ++x)
+                labelInk = image.getPixelAt (x, y).getBrightness() > 0.8f;
+        EXPECT_TRUE (labelInk) << moduleKeys[m];
+    }
+}
