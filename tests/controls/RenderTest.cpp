@@ -1,4 +1,6 @@
+#include "controls/FileChooseLookAndFeel.h"
 #include "controls/KnobLookAndFeel.h"
+#include "controls/NoBordsLookAndFeel.h"
 #include "controls/VolumnLookAndFeel.h"
 #include "controls/ZRCombox.h"
 #include "controls/ZRKnob.h"
@@ -76,5 +78,41 @@ TEST (ControlRenders, OnePanelPerModuleColour)
             for (int x = 20; x < 60 && ! labelInk; ++x)
                 labelInk = image.getPixelAt (x, y).getBrightness() > 0.8f;
         EXPECT_TRUE (labelInk) << moduleKeys[m];
+    }
+}
+
+TEST (ControlRenders, MenusOfBothListLooks)
+{
+    ScopedTempHome home;
+    NoBordsLookAndFeel dark;
+    FileChooseLookAndFeel grey;
+    struct Item { const char* text; bool separator, active, highlighted, ticked; };
+    const Item items[] = { { "Vintage", false, true, false, true }, { "Modern", false, true, true, false },
+                           { "", true, true, false, false }, { "Unavailable", false, false, false, false } };
+    for (auto* look : { (juce::LookAndFeel*) &dark, (juce::LookAndFeel*) &grey })
+    {
+        const int w = 160, rowH = 24;
+        juce::Image image (juce::Image::ARGB, w, rowH * (int) std::size (items), true);
+        {
+            juce::Graphics g (image);
+            look->drawPopupMenuBackground (g, image.getWidth(), image.getHeight());
+            for (int i = 0; i < (int) std::size (items); ++i)
+            {
+                auto& it = items[i];
+                look->drawPopupMenuItem (g, { 0, i * rowH, w, rowH }, it.separator, it.active, it.highlighted,
+                                         it.ticked, false, it.text, "", nullptr, nullptr);
+            }
+        }
+        const auto name = look == &dark ? juce::String ("menu_list") : juce::String ("menu_file_chooser");
+        auto file = testing_support::outputFolder().getChildFile (name + ".png");
+        file.deleteFile();
+        {
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (image, out);
+        }
+        EXPECT_TRUE (file.existsAsFile());
+        const auto highlight = look == &dark ? 0xff444547u : 0xff4b66edu;
+        EXPECT_EQ (image.getPixelAt (w - 2, rowH + 2).getARGB(), highlight) << name;
+        EXPECT_NE (image.getPixelAt (w - 2, 2).getARGB(), highlight) << name;
     }
 }

@@ -169,6 +169,10 @@ TEST_F (OurCatalogue, CodesAndConventions)
     EXPECT_EQ (list ("SND")[0]->getParamName (0), "Send Level");
     EXPECT_EQ (list ("RTN")[0]->getParamName (0), "Return Level");
     EXPECT_TRUE (list ("RTN")[0]->paramNames.contains ("Mix_special"));
+    // There is no "on" picture in the loop modules' colour, so they carry no switch.
+    for (const char* loop : { "SND", "RTN" })
+        for (auto* e : list (loop))
+            EXPECT_TRUE (e->switches.isEmpty()) << loop;
 
     int boundKnobs = 0, cutKnobs = 0;
     for (auto& module : moduleNames)

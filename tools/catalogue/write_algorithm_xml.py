@@ -196,7 +196,7 @@ cabs += [Alg("", USER_IR_BASE + i, [kdb("Level", 0.0), lowcut(19), highcut(20001
 
 # SND / RTN ------------------------------------------------------------------------------
 snd = [Alg("FX Loop Send", 0x00300001, [knob("Send Level", 100, 0, 100, suffix="%", mute=1), combo("Mode", ["Series", "Parallel"])])]
-rtn = [Alg("FX Loop Return", 0x00400001, [knob("Return Level", 100, 0, 100, suffix="%", mute=1), kpct("Mix_special", 100), sw("Phase Invert", 0)])]
+rtn = [Alg("FX Loop Return", 0x00400001, [knob("Return Level", 100, 0, 100, suffix="%", mute=1), kpct("Mix_special", 100), combo("Phase", ["Normal", "Inverted"])])]
 
 # NR -------------------------------------------------------------------------------------
 NR_BASE = 0x00500000
