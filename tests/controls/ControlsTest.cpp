@@ -5,6 +5,7 @@
 #include "controls/ZRSwitch.h"
 #include "harness/Harness.h"
 #include "model/ConstVar.h"
+#include "model/DataManager.h"
 #include "ControlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -464,4 +465,42 @@ TEST_F (ControlsFixture, TextFieldPlacesItself)
     EXPECT_EQ (field.Min, 40.0);
     EXPECT_EQ (field.step, 1.0);
     EXPECT_EQ (getParamId (&field), 9);
+}
+
+TEST_F (ControlsFixture, LoopLabelsAreTranslatedAndSmallerInJapanese)
+{
+    auto* catalogue = DataManager::getInstance();
+    ASSERT_TRUE (catalogue->getLoadResult().ok) << "the singleton reads the resource folder's file";
+    EXPECT_GT (catalogue->getAlgorithms ("FX1").size(), 0);
+    const auto savedChosen = catalogue->chosenLanguageIndex, savedIndex = catalogue->languageIndex;
+    catalogue->chosenLanguageIndex = catalogue->languageIndex = 1;
+
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings ("\"Mix_special\" = \"Dry/Wet\"", false));
+    auto labelOf = [] (const juce::String& name)
+    {
+        auto knob = makeKnob ("Name=\"" + name + "\" Dmin=\"0\" Dmax=\"100\"");
+        knob->setBounds (0, 0, 300, 40);
+        return knob->createComponentSnapshot ({ 0, 0, 78, 40 }, false);
+    };
+    auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+    const auto special = labelOf ("Mix_special");
+    EXPECT_TRUE (same (special, labelOf ("Dry/Wet"))) << "drawn as its translation";
+    EXPECT_FALSE (same (special, labelOf ("Mix_special x")));
+
+    const auto plainLabel = labelOf ("Dry/Wet");
+    catalogue->chosenLanguageIndex = 2;
+    EXPECT_TRUE (DataManager::isJapaneseInUse());
+    EXPECT_FALSE (same (special, labelOf ("Mix_special"))) << "smaller in Japanese";
+    EXPECT_TRUE (same (plainLabel, labelOf ("Dry/Wet"))) << "other labels keep their size";
+
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    catalogue->chosenLanguageIndex = savedChosen;
+    catalogue->languageIndex = savedIndex;
 }
