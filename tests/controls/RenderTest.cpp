@@ -8,6 +8,10 @@
 #include "controls/ZRSwitch.h"
 #include "harness/Harness.h"
 #include "model/ConstVar.h"
+#include "model/DataManager.h"
+#include "controls/ViewHelpers.h"
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -114,5 +118,41 @@ TEST (ControlRenders, MenusOfBothListLooks)
         const auto highlight = look == &dark ? 0xff444547u : 0xff4b66edu;
         EXPECT_EQ (image.getPixelAt (w - 2, rowH + 2).getARGB(), highlight) << name;
         EXPECT_NE (image.getPixelAt (w - 2, 2).getARGB(), highlight) << name;
+    }
+}
+
+TEST (ControlRenders, FirstAlgorithmOfEachModuleAsThePanelPlacesIt)
+{
+    ScopedTempHome home;
+    auto catalogue = DataManager::createFromFile (juce::File (getResourcePath() + "File/algorithm.xml"));
+    ASSERT_TRUE (catalogue->getLoadResult().ok);
+    for (auto& module : moduleNames)
+    {
+        ASSERT_GT (catalogue->getAlgorithms (module).size(), 0) << module;
+        AlgorithmModel model (*catalogue->getAlgorithms (module)[0]->getElement());
+
+        struct Panel : juce::Component
+        {
+            void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff1e2024)); }
+        } panel;
+        const auto edge = model.getControlSize();
+        std::set<int> slots;
+        int bottom = 0;
+        auto place = [&] (juce::Component& c, int slot)
+        {
+            EXPECT_TRUE (slots.insert (slot).second) << module << " slot " << slot << " twice";
+            const auto at = model.getControlPosition (slot);
+            c.setBounds ((int) at.x, (int) at.y, 600, edge);
+            panel.addAndMakeVisible (c);
+            bottom = juce::jmax (bottom, c.getBottom());
+        };
+        for (auto* k : model.knobs)    { k->setModuleName (module); place (*k, k->idx); }
+        for (auto* s : model.switches) { s->getProperties().set (moduleName, module); place (*s, s->idx); }
+        for (auto* c : model.combos)   place (*c, c->idx);
+        for (auto* s : model.sliders)  place (*s, s->idx);
+        panel.setSize (640, bottom + 10);
+        const auto file = testing_support::renderToPng (panel, "panel_" + module.toLowerCase());
+        EXPECT_TRUE (file.existsAsFile());
+        EXPECT_EQ ((int) slots.size(), model.childCount) << module;
     }
 }

@@ -211,8 +211,8 @@ EQ_BASE = 0x00700000
 bands6 = ["100Hz", "200Hz", "400Hz", "800Hz", "1.6kHz", "3.2kHz"]
 bands7 = ["100Hz", "200Hz", "400Hz", "800Hz", "1.6kHz", "3.2kHz", "6.4kHz"]
 eq = [
-    Alg("Graphic EQ 6", EQ_BASE + 1, [slider(b, 0, -12, 12, 1, "dB") for b in bands6] + [kdb("Level", 0.0)]),
-    Alg("Graphic EQ 7", EQ_BASE + 2, [slider(b, 0, -12, 12, 1, "dB") for b in bands7] + [kdb("Level", 0.0)]),
+    Alg("Graphic EQ 6", EQ_BASE + 1, [kdb(b) for b in bands6] + [kdb("Level", 0.0)]),
+    Alg("Graphic EQ 7", EQ_BASE + 2, [kdb(b) for b in bands7] + [kdb("Level", 0.0)]),
     Alg("Parametric EQ", EQ_BASE + 3, [khz("Low Freq", 120, 40, 500, 1), kdb("Low Gain"), kq("Low Q", 0.7),
         khz("Mid Freq", 800, 200, 5000, 10), kdb("Mid Gain"), kq("Mid Q", 1.0),
         khz("High Freq", 4000, 1000, 12000, 10), kdb("High Gain"), kq("High Q", 0.7), kdb("Level", 0.0)]),
