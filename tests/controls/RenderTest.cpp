@@ -121,7 +121,7 @@ TEST (ControlRenders, MenusOfBothListLooks)
     }
 }
 
-TEST (ControlRenders, FirstAlgorithmOfEachModuleAsThePanelPlacesIt)
+TEST (ControlRenders, AnAlgorithmOfEachModuleAsThePanelPlacesIt)
 {
     ScopedTempHome home;
     auto catalogue = DataManager::createFromFile (juce::File (getResourcePath() + "File/algorithm.xml"));
@@ -129,7 +129,13 @@ TEST (ControlRenders, FirstAlgorithmOfEachModuleAsThePanelPlacesIt)
     for (auto& module : moduleNames)
     {
         ASSERT_GT (catalogue->getAlgorithms (module).size(), 0) << module;
-        AlgorithmModel model (*catalogue->getAlgorithms (module)[0]->getElement());
+        // The delay list's first entry; for the others the entry with the most controls.
+        const AlgorithmModel* shown = catalogue->getAlgorithms (module)[0];
+        if (module != "DLY")
+            for (auto* e : catalogue->getAlgorithms (module))
+                if (e->childCount > shown->childCount)
+                    shown = e;
+        AlgorithmModel model (*shown->getElement());
 
         struct Panel : juce::Component
         {
@@ -146,10 +152,29 @@ TEST (ControlRenders, FirstAlgorithmOfEachModuleAsThePanelPlacesIt)
             panel.addAndMakeVisible (c);
             bottom = juce::jmax (bottom, c.getBottom());
         };
-        for (auto* k : model.knobs)    { k->setModuleName (module); place (*k, k->idx); }
-        for (auto* s : model.switches) { s->getProperties().set (moduleName, module); place (*s, s->idx); }
-        for (auto* c : model.combos)   place (*c, c->idx);
-        for (auto* s : model.sliders)  place (*s, s->idx);
+        // Each control shows its parameter's default, as a fresh patch would.
+        for (auto* k : model.knobs)
+        {
+            k->setModuleName (module);
+            k->setValue (k->displayToValue (model.defaults[k->ID]), juce::dontSendNotification);
+            place (*k, k->idx);
+        }
+        for (auto* s : model.switches)
+        {
+            s->getProperties().set (moduleName, module);
+            s->setToggleState (model.defaults[s->ID] != 0.0f, juce::dontSendNotification);
+            place (*s, s->idx);
+        }
+        for (auto* c : model.combos)
+        {
+            c->setValue (model.defaults[c->ID], juce::dontSendNotification);
+            place (*c, c->idx);
+        }
+        for (auto* s : model.sliders)
+        {
+            s->setValue (model.defaults[s->ID], juce::dontSendNotification);
+            place (*s, s->idx);
+        }
         panel.setSize (640, bottom + 10);
         const auto file = testing_support::renderToPng (panel, "panel_" + module.toLowerCase());
         EXPECT_TRUE (file.existsAsFile());
