@@ -1,8 +1,19 @@
 list(APPEND KORVALIN_SOURCES
     controls/ButtonLooks.cpp
+    controls/ControlPictures.cpp
     controls/CustomTextEditor.cpp
+    controls/FileChooseLookAndFeel.cpp
+    controls/KnobLookAndFeel.cpp
+    controls/NoBordsLookAndFeel.cpp
     controls/ResLoader.cpp
     controls/SmallWidgets.cpp
     controls/ViewHelpers.cpp
+    controls/VolumnLookAndFeel.cpp
+    controls/ZRBaseSlider.cpp
+    controls/ZRCombox.cpp
     controls/ZRGradientsCombox.cpp
-    controls/ZRSliderL.cpp)
+    controls/ZRKnob.cpp
+    controls/ZRSlider.cpp
+    controls/ZRSliderL.cpp
+    controls/ZRSwitch.cpp
+)

@@ -1,5 +1,7 @@
 list(APPEND KORVALIN_SOURCES
+    model/AlgorithmModel.cpp
     model/ConstVar.cpp
+    model/DataManager.cpp
     model/DescriptionModel.cpp
     model/Drum.cpp
     model/LanguageIndex.cpp

@@ -1,9 +1,11 @@
 list(APPEND KORVALIN_TEST_SOURCES
     model/ConstVarTest.cpp
     model/DataFilesTest.cpp
+    model/DataManagerTest.cpp
     model/DescriptionModelTest.cpp
     model/DrumTest.cpp
     model/LanguageFilesTest.cpp
     model/LanguageIndexTest.cpp
+    model/OurCatalogueTest.cpp
     model/RecordsTest.cpp
 )
