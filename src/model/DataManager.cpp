@@ -4,6 +4,11 @@
 
 #include <cstdio>
 
+#if __has_include("model/LanguageIndex.h")
+ #include "model/LanguageIndex.h"
+ #define KORVALIN_LANGUAGE_CHOICE 1
+#endif
+
 DataManager* DataManager::instance = nullptr;
 
 namespace
@@ -29,7 +34,17 @@ DataManager::DataManager (bool chooseLanguage)
     {
         std::printf ("init DataManager()\n");
         if (auto& step = languageStep())
+        {
             step (*this);
+        }
+        else
+        {
+#if KORVALIN_LANGUAGE_CHOICE
+            const auto choice = applyLanguageChoice (LicenseRule::readOnly);
+            chosenLanguageIndex = choice.chosenLanguageIndex;
+            languageIndex = choice.languageIndex;
+#endif
+        }
     }
 }
 

@@ -32,8 +32,8 @@ public:
         the catalogue does not exist yet. */
     static bool isJapaneseInUse();
 
-    /** The language step of the constructor (choice and translation file); installed by the
-        language code before the first getInstance. */
+    /** Replaces the language step of the constructor (by default the start-up language
+        choice with its translation file, when that code is part of the build). */
     using LanguageStep = std::function<void (DataManager&)>;
     static void setLanguageStep (LanguageStep step);
 

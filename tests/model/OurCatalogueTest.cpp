@@ -239,3 +239,36 @@ TEST_F (OurCatalogue, TemplatePatchUsesCatalogueCodes)
     }
     EXPECT_EQ (modulesChecked, 12);
 }
+
+TEST_F (OurCatalogue, NamesAndValuesFitTheirPlaces)
+{
+    // At scale 1: knob labels 80 wide at 15, list and switch labels 80 wide at 16, a list's
+    // choice left of its chevron (60 of the 80-wide box) at 16, knob values 45 wide at 13.
+    const juce::Font knobFont (15.0f), listFont (16.0f), valueFont (13.0f);
+    juce::StringArray misfits;
+    auto check = [&] (const juce::Font& font, const juce::String& text, float room, const juce::String& where)
+    {
+        if (font.getStringWidthFloat (text) > room)
+            misfits.addIfNotAlreadyThere (where + ": \"" + text + "\"");
+    };
+    for (auto& module : moduleNames)
+        for (auto* e : list (module))
+        {
+            for (auto* k : e->knobs)
+            {
+                if (k->name != "Send Level" && k->name != "Return Level" && k->name != "Mix_special")
+                    check (knobFont, k->name, 78.0f, module + " knob label");
+                for (auto v : { k->getDmin(), k->getDmax(), (double) k->displayToValue ((float) k->defaultValue) })
+                    check (valueFont, k->getTextFromValue (v), 44.0f, module + " " + k->name + " value");
+            }
+            for (auto* s : e->switches)
+                check (listFont, s->name, 74.0f, module + " switch label");
+            for (auto* c : e->combos)
+            {
+                check (listFont, c->name, 78.0f, module + " list label");
+                for (auto& item : c->items)
+                    check (listFont, "  " + item->name, 60.0f, module + " " + c->name + " item");
+            }
+        }
+    EXPECT_EQ (misfits.joinIntoString ("\n"), "");
+}

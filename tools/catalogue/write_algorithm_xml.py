@@ -36,14 +36,15 @@ def kpct(name, default=50):
     return knob(name, default, 0, 100, suffix="%")
 def kdb(name, default=0.0, lo=-12, hi=12, step=0.5):
     return knob(name, default, lo, hi, step=step, suffix="dB")
+# The value box holds about five characters: long ranges show their number alone.
 def kms(name, default, lo, hi, step=1):
-    return knob(name, default, lo, hi, step=step, suffix="ms")
-def khz(name, default, lo, hi, step=0.01):
-    return knob(name, default, lo, hi, step=step, suffix="Hz")
+    return knob(name, default, lo, hi, step=step, suffix="ms" if hi < 1000 else "")
+def khz(name, default, lo, hi, step=0.1):
+    return knob(name, default, lo, hi, step=step, suffix="Hz" if hi < 10000 else "")
 def lowcut(default=19, hi=800):
     return knob("Low Cut", default, 19, hi, step=1, suffix="Hz", off=1)
 def highcut(default=20001, lo=1000):
-    return knob("High Cut", default, lo, 20001, step=1, vt=2, suffix="Hz", off=1)
+    return knob("High Cut", default, lo, 20001, step=1, vt=2, off=1)
 def kq(name="Q", default=0.7):
     return knob(name, default, 0.1, 10, step=0.1, vt=3)
 def sw(name, default=1, sub=""):
@@ -96,9 +97,9 @@ fx = [
     drive("Warm Overdrive", 5, [sw("Bright", 0)]),
     drive("Transparent Drive", 6, [k10("Treble", 5.0), sw("Hi-Cut", 0)], 3.0),
     drive("Blues Drive", 7),
-    drive("Crunch Drive", 8, [combo("Clipping", ["Silicon", "Germanium", "LED"])], 6.0),
+    drive("Crunch Drive", 8, [combo("Clipping", ["Si", "Ge", "LED"])], 6.0),
     drive("Distortion", 9, [k10("Bass", 5.0)], 7.0),
-    drive("High Gain Distortion", 10, [k10("Bass", 5.0), k10("Middle", 5.0), kdb("Mid Freq Boost", 0.0)], 8.0),
+    drive("High Gain Distortion", 10, [k10("Bass", 5.0), k10("Middle", 5.0), kdb("Mid Shift", 0.0)], 8.0),
     Alg("Fuzz", FX_BASE + 11, [k10("Fuzz", 7.0), k10("Tone", 5.0), k10("Level", 5.0), k10("Bias", 5.0)]),
     Alg("Octave Fuzz", FX_BASE + 12, [k10("Fuzz", 7.0), k10("Octave", 5.0), k10("Tone", 5.0), k10("Level", 5.0)]),
     Alg("Studio Compressor", FX_BASE + 13, [kdb("Threshold", -20, -60, 0, 1), combo("Ratio", ["2:1", "3:1", "4:1", "8:1", "20:1"], 2),
@@ -109,19 +110,19 @@ fx = [
     Alg("Auto Wah", FX_BASE + 17, [k10("Sensitivity", 5.0), k10("Resonance", 5.0), khz("Rate", 1.0, 0.1, 10), kpct("Depth", 60), kpct("Mix", 100)]),
     Alg("Touch Wah", FX_BASE + 18, [k10("Sensitivity", 6.0), k10("Resonance", 5.0), combo("Mode", ["Up", "Down"]), kpct("Mix", 100)]),
     Alg("Pedal Wah", FX_BASE + 19, [kpct("Position", 50), khz("Low Freq", 350, 200, 800, 10), khz("High Freq", 2200, 1000, 4000, 10), k10("Resonance", 5.0), kdb("Level", 0.0)]),
-    Alg("Envelope Filter", FX_BASE + 20, [k10("Sensitivity", 5.0), k10("Resonance", 6.0), combo("Type", ["Low Pass", "Band Pass", "High Pass"]),
+    Alg("Envelope Filter", FX_BASE + 20, [k10("Sensitivity", 5.0), k10("Resonance", 6.0), combo("Type", ["LPF", "BPF", "HPF"]),
         combo("Direction", ["Up", "Down"]), kpct("Mix", 100)]),
     Alg("Low Pass Filter", FX_BASE + 21, [khz("Cutoff", 2000, 100, 12000, 10), k10("Resonance", 3.0), kdb("Level", 0.0)]),
     Alg("Step Filter", FX_BASE + 22, [khz("Rate", 4.0, 0.1, 20), k10("Resonance", 6.0), kpct("Depth", 80), kpct("Mix", 100)]),
-    Alg("Octave Synth", FX_BASE + 23, [kpct("Sub Octave", 60), kpct("Upper Octave", 30), kpct("Dry", 50), k10("Filter", 5.0)]),
+    Alg("Octave Synth", FX_BASE + 23, [kpct("Octave -1", 60), kpct("Octave +1", 30), kpct("Dry", 50), k10("Filter", 5.0)]),
     Alg("Square Synth", FX_BASE + 24, [k10("Filter", 5.0), k10("Resonance", 6.0), kms("Attack", 5, 1, 500), kms("Decay", 300, 10, 2000),
         combo("Wave", ["Square", "Saw", "Pulse"]), kpct("Synth Level", 70), kpct("Dry Level", 40)]),
-    Alg("Bit Crusher", FX_BASE + 25, [knob("Bits", 8, 1, 16, step=1), knob("Sample Rate", 11025, 1000, 44100, step=25, suffix="Hz"), kpct("Mix", 100)]),
+    Alg("Bit Crusher", FX_BASE + 25, [knob("Bits", 8, 1, 16, step=1), knob("Rate", 11025, 1000, 44100, step=25), kpct("Mix", 100)]),
     Alg("Slow Attack", FX_BASE + 26, [kms("Rise Time", 300, 10, 2000), k10("Sensitivity", 5.0), kdb("Level", 0.0)]),
     Alg("Noise Reducer", FX_BASE + 27, [kdb("Threshold", -50, -80, 0, 1), kms("Release", 80, 5, 500)]),
     # added with firmware 1.1.1
     Alg("Tape Saturation", FX_BASE + 28, [k10("Drive", 4.0), k10("Tone", 5.0), kpct("Wow", 10), k10("Level", 5.0)]),
-    Alg("Poly Octave", FX_BASE + 29, [kpct("Sub Octave", 50), kpct("Upper Octave", 50), kpct("Dry", 70), lowcut(19), highcut(20001)]),
+    Alg("Poly Octave", FX_BASE + 29, [kpct("Octave -1", 50), kpct("Octave +1", 50), kpct("Dry", 70), lowcut(19), highcut(20001)]),
     Alg("Harmonic Exciter", FX_BASE + 30, [k10("Drive", 3.0), khz("Frequency", 3000, 1000, 8000, 10), kpct("Mix", 30)]),
 ]
 def fx_clones(first_slot):
@@ -188,15 +189,15 @@ amps += [Alg("", CLONE_BASE + 5 + i, [k10("Gain", 5.0), k10("Bass", 5.0), k10("M
          for i in range(5)]
 
 # CAB ------------------------------------------------------------------------------------
-mics = ["Dynamic", "Condenser", "Ribbon"]
-positions = ["Center", "Cap Edge", "Cone", "Off Axis"]
-cabs = [Alg(n, cab(n), [kdb("Level", 0.0), combo("Mic", mics), combo("Mic Position", positions), lowcut(60), highcut(12000)])
+mics = ["Dyn", "Cond", "Ribbon"]
+positions = ["Center", "Edge", "Cone", "Angle"]
+cabs = [Alg(n, cab(n), [kdb("Level", 0.0), combo("Mic", mics), combo("Position", positions), lowcut(60), highcut(12000)])
         for n in cab_names]
 cabs += [Alg("", USER_IR_BASE + i, [kdb("Level", 0.0), lowcut(19), highcut(20001)]) for i in range(15)]
 
 # SND / RTN ------------------------------------------------------------------------------
 snd = [Alg("FX Loop Send", 0x00300001, [knob("Send Level", 100, 0, 100, suffix="%", mute=1), combo("Mode", ["Series", "Parallel"])])]
-rtn = [Alg("FX Loop Return", 0x00400001, [knob("Return Level", 100, 0, 100, suffix="%", mute=1), kpct("Mix_special", 100), combo("Phase", ["Normal", "Inverted"])])]
+rtn = [Alg("FX Loop Return", 0x00400001, [knob("Return Level", 100, 0, 100, suffix="%", mute=1), kpct("Mix_special", 100), combo("Phase", ["Normal", "Invert"])])]
 
 # NR -------------------------------------------------------------------------------------
 NR_BASE = 0x00500000
@@ -233,15 +234,15 @@ modl = [
     mod("Phaser", 6, [kpct("Feedback", 30), combo("Stages", ["4", "8", "12"]), kpct("Mix", 50)], 0.5),
     mod("Script Phaser", 7, [sw("Vintage", 1)], 0.4),
     mod("Vibe", 8, [combo("Mode", ["Chorus", "Vibrato"]), kpct("Mix", 50)], 1.5),
-    mod("Tremolo", 9, [combo("Wave", ["Sine", "Triangle", "Square"]), kdb("Level", 0.0)], 4.0),
+    mod("Tremolo", 9, [combo("Wave", ["Sine", "Tri", "Square"]), kdb("Level", 0.0)], 4.0),
     mod("Vintage Tremolo", 10, [k10("Shape", 5.0), kdb("Level", 0.0)], 5.0),
     mod("Harmonic Tremolo", 11, [k10("Tone", 5.0), kdb("Level", 0.0)], 3.0),
     mod("Rotary", 12, [combo("Speed", ["Slow", "Fast"]), k10("Drive", 2.0), kpct("Mix", 100)], 1.0),
     mod("Vibrato", 13, [sw("Rise", 0), kpct("Mix", 100)], 5.0),
     Alg("Pitch Shifter", MOD_BASE + 14, [knob("Pitch", 12, -24, 24, step=1), knob("Fine", 0, -50, 50, step=1), kpct("Mix_special", 50)]),
-    Alg("Octaver", MOD_BASE + 15, [kpct("Octave Down", 60), kpct("Two Down", 0), kpct("Dry", 80)]),
+    Alg("Octaver", MOD_BASE + 15, [kpct("Octave -1", 60), kpct("Octave -2", 0), kpct("Dry", 80)]),
     Alg("Harmonizer", MOD_BASE + 16, [combo("Key", ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]),
-        combo("Scale", ["Major", "Minor"]), combo("Interval", ["3rd Down", "2nd Up", "3rd Up", "4th Up", "5th Up", "6th Up", "Octave Up"], 2),
+        combo("Scale", ["Major", "Minor"]), combo("Interval", ["-3rd", "+2nd", "+3rd", "+4th", "+5th", "+6th", "+Oct"], 2),
         kpct("Mix_special", 50)]),
     Alg("Detune", MOD_BASE + 17, [knob("Detune", 10, 0, 50, step=1, suffix="ct"), kms("Pre Delay", 10, 0, 50), kpct("Mix", 50)]),
     mod("Ring Modulator", 18, [khz("Frequency", 440, 20, 2000, 1), kpct("Mix", 50)], 0.5),
@@ -252,19 +253,19 @@ modl = [
 DLY_BASE = 0x00900000
 def dly(name, n, time, extra=None, fb=35, mix=30, hi=20001, lo=19, maxt=2000):
     # Time (ID 0) follows the Sync switch (ID 1) in note values when it is on.
-    return Alg(name, DLY_BASE + n, [knob("Time", time, 20, maxt, step=1, suffix="ms", bind=1), sw("Sync", 0, "Power"),
+    return Alg(name, DLY_BASE + n, [knob("Time", time, 20, maxt, step=1, suffix="ms" if maxt < 1000 else "", bind=1), sw("Sync", 0, "Power"),
         kpct("Feedback", fb), kpct("Mix", mix), lowcut(lo), highcut(hi)] + (extra or []) + [sw("Trail", 1)], init="Off")
 dlyl = [
     dly("Digital Delay", 1, 400),
     dly("Analog Delay", 2, 350, [k10("Modulation", 3.0)], 40, 30, 6000, 19, 1000),
     dly("Tape Echo", 3, 380, [kpct("Wow", 20), k10("Saturation", 4.0)], 40, 30, 8000),
     dly("Ping Pong Delay", 4, 450, [kpct("Spread", 100)]),
-    dly("Dual Delay", 5, 300, [knob("Time 2", 450, 20, 2000, step=1, suffix="ms"), kpct("Feedback 2", 30)]),
+    dly("Dual Delay", 5, 300, [knob("Time 2", 450, 20, 2000, step=1), kpct("Feedback 2", 30)]),
     dly("Reverse Delay", 6, 600, None, 30, 40),
     dly("Modulated Delay", 7, 420, [khz("Rate", 0.8, 0.1, 5), kpct("Depth", 30)]),
     dly("Lo-Fi Delay", 8, 320, [knob("Bits", 10, 4, 16, step=1)], 40, 30, 4000),
     dly("Slapback", 9, 110, None, 5, 35, 9000, 19, 300),
-    dly("Ducking Delay", 10, 380, [kdb("Duck Threshold", -30, -60, 0, 1)]),
+    dly("Ducking Delay", 10, 380, [kdb("Ducking", -30, -60, 0, 1)]),
     # added with firmware 1.1.1
     dly("Shimmer Delay", 11, 500, [knob("Pitch", 12, -12, 24, step=1), kpct("Shimmer", 50)], 45, 35),
 ]
@@ -291,8 +292,8 @@ rvbl = [
 
 # VOL ------------------------------------------------------------------------------------
 vol = [
-    Alg("Volume Pedal", 0x00B00001, [slider("Volume", 100, 0, 100, 1, "%"), kpct("Min Volume", 0), combo("Curve", ["Linear", "Log", "Fast"], 1)]),
-    Alg("Volume Boost", 0x00B00002, [kdb("Level", 0.0, -20, 12), kpct("Pedal Range", 100)]),
+    Alg("Volume Pedal", 0x00B00001, [slider("Volume", 100, 0, 100, 1, "%"), kpct("Minimum", 0), combo("Curve", ["Linear", "Log", "Fast"], 1)]),
+    Alg("Volume Boost", 0x00B00002, [kdb("Level", 0.0, -20, 12), kpct("Range", 100)]),
 ]
 
 modules = [
