@@ -1,0 +1,3 @@
+list(APPEND KORVALIN_TEST_SOURCES
+    controls/ResLoaderTest.cpp
+    controls/PicturesTest.cpp)
