@@ -230,6 +230,9 @@ TEST (Pictures, ContactSheetsForReview)
         const auto back = juce::ImageFileFormat::loadFrom (file);
         EXPECT_EQ (back.getBounds(), sheet.getBounds()) << name;
     };
-    render (small, 260, 130, 8, "pictures-small");
+    // Sheets small enough to be looked at without scaling.
+    for (size_t first = 0, sheet = 1; first < small.size(); first += 28, ++sheet)
+        render (std::vector<Entry> (small.begin() + (long) first, small.begin() + (long) juce::jmin (small.size(), first + 28)),
+                260, 130, 4, "pictures-small-" + juce::String ((int) sheet));
     render (large, 400, 240, 6, "pictures-large");
 }

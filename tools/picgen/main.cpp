@@ -112,15 +112,29 @@ juce::Path polyline (std::initializer_list<juce::Point<float>> points, bool clos
     return path;
 }
 
-void arrowHead (juce::Path& path, juce::Point<float> tip, float angle, float size)
+/** Two strokes from the tip, opening back against the direction of travel (dx, dy). */
+void arrowHead (juce::Path& path, juce::Point<float> tip, float dx, float dy, float size)
 {
-    // Two strokes from the tip, opening backwards from the direction of travel (angle).
-    const auto back = angle + juce::MathConstants<float>::pi;
-    for (float side : { -0.5f, 0.5f })
+    const float length = std::hypot (dx, dy);
+    if (length <= 0.0f)
+        return;
+    const float ux = dx / length, uy = dy / length;
+    const float c = std::cos (0.55f), sn = std::sin (0.55f);
+    for (float side : { -1.0f, 1.0f })
     {
+        const float rx = ux * c - uy * sn * side, ry = uy * c + ux * sn * side;
         path.startNewSubPath (tip);
-        path.lineTo (tip.getPointOnCircumference (size, back + side));
+        path.lineTo (tip.x - rx * size, tip.y - ry * size);
     }
+}
+
+/** An arc of the framework's convention (angles clockwise from twelve o'clock) ending in an arrow. */
+void arcArrow (juce::Path& path, float cx, float cy, float r, float from, float to, float size)
+{
+    path.addCentredArc (cx, cy, r, r, 0, from, to, true);
+    const juce::Point<float> end (cx + r * std::sin (to), cy - r * std::cos (to));
+    const float direction = to > from ? 1.0f : -1.0f;
+    arrowHead (path, end, std::cos (to) * direction, std::sin (to) * direction, size);
 }
 
 Glyph makeGlyph (const juce::String& name)
@@ -143,10 +157,8 @@ Glyph makeGlyph (const juce::String& name)
     else if (name == "stop")   f.addRoundedRectangle (6.5f, 6.5f, 11, 11, 1.5f);
     else if (name == "sync")
     {
-        s.addCentredArc (12, 12, 7.5f, 7.5f, 0, pi * 0.1f, pi * 0.9f, true);
-        arrowHead (s, P (12, 12).getPointOnCircumference (7.5f, pi * 0.9f), pi * 0.9f + pi * 0.5f, 3.5f);
-        s.addCentredArc (12, 12, 7.5f, 7.5f, 0, pi * 1.1f, pi * 1.9f, true);
-        arrowHead (s, P (12, 12).getPointOnCircumference (7.5f, pi * 1.9f), pi * 1.9f + pi * 0.5f, 3.5f);
+        arcArrow (s, 12, 12, 7.5f, pi * 0.1f, pi * 0.9f, 3.5f);
+        arcArrow (s, 12, 12, 7.5f, pi * 1.1f, pi * 1.9f, 3.5f);
     }
     else if (name == "menu")
     {
@@ -186,9 +198,9 @@ Glyph makeGlyph (const juce::String& name)
         s = polyline ({ P (4, 14), P (4, 20), P (20, 20), P (20, 14) });
         s.startNewSubPath (12, 3); s.lineTo (12, 15);
         if (name == "export")
-            arrowHead (s, P (12, 3), -pi * 0.5f, 5.5f);
+            arrowHead (s, P (12, 3), 0, -1, 5.5f);
         else
-            arrowHead (s, P (12, 15), pi * 0.5f, 5.5f);
+            arrowHead (s, P (12, 15), 0, 1, 5.5f);
     }
     else if (name == "folder")
     {
@@ -215,9 +227,9 @@ Glyph makeGlyph (const juce::String& name)
     }
     else if (name == "knob")
     {
-        s.addCentredArc (12, 12, 9, 9, 0, -pi * 0.75f, pi * 0.75f, true);
-        f.addEllipse (6.5f, 6.5f, 11, 11);
-        s.startNewSubPath (12, 12); s.lineTo (P (12, 12).getPointOnCircumference (9, -pi * 0.3f));
+        s.addCentredArc (12, 12, 10, 10, 0, -pi * 0.75f, pi * 0.75f, true);
+        s.addEllipse (6, 6, 12, 12);
+        s.startNewSubPath (12, 12); s.lineTo (P (12, 12).getPointOnCircumference (5, -pi * 0.3f));
     }
     else if (name == "pedal")
     {
@@ -270,13 +282,13 @@ Glyph makeGlyph (const juce::String& name)
     else if (name == "send")
     {
         s.startNewSubPath (4, 12); s.lineTo (19, 12);
-        arrowHead (s, P (19, 12), 0, 6);
+        arrowHead (s, P (19, 12), 1, 0, 6);
         s.startNewSubPath (21, 4); s.lineTo (21, 20);
     }
     else if (name == "return")
     {
         s.startNewSubPath (20, 12); s.lineTo (5, 12);
-        arrowHead (s, P (5, 12), pi, 6);
+        arrowHead (s, P (5, 12), -1, 0, 6);
         s.startNewSubPath (3, 4); s.lineTo (3, 20);
     }
     // Module symbols.
