@@ -443,6 +443,15 @@ void drawPanel (juce::Graphics& g, Rect r, float radius)
     g.drawRoundedRectangle (r.reduced (0.5f), radius, 1.0f);
 }
 
+/** A recessed area inside a panel. */
+void drawInset (juce::Graphics& g, Rect r, float radius)
+{
+    g.setColour (kBack.darker (0.1f));
+    g.fillRoundedRectangle (r, radius);
+    g.setColour (kEdge);
+    g.drawRoundedRectangle (r.reduced (0.5f), radius, 1.0f);
+}
+
 void fillBackground (juce::Graphics& g, const Picture& p)
 {
     g.setGradientFill (juce::ColourGradient (kBack.brighter (0.06f), 0, 0, kBack.darker (0.15f), 0, p.h(), false));
@@ -641,17 +650,25 @@ void paintLoopIcon (juce::Graphics& g, const Picture& p)
     drawText (g, p, send ? "SND" : "RTN", Rect (r.getX(), r.getBottom() - 36, r.getWidth(), 24), 15, kText, true);
 }
 
-/** Slider fills and tracks, stretched by the controls over their bar. */
+/** Slider fills and tracks. Each pair is stretched into one rectangle by its control, so the
+    share of the picture's height that the bar takes sets how the fill sits in its track. */
 void paintSliderBar (juce::Graphics& g, const Picture& p)
 {
     const auto r = p.area();
     const auto& b = p.base;
-    if (b == "home_slider_bg_ctrl" || b == "home_slider_bg_vol" || b == "settings_slider_bg_1"
-        || b == "bg_sliders" || b == "settings_eq_slider_bg_5")
-        drawBar (g, r, b == "home_slider_bg_ctrl" ? 0.4f : 0.7f, kFace, true);
-    else if (b == "settings_slider_2" || b == "sliders_progress" || b == "settings_eq_slider_5")
-        drawBar (g, r, 1.0f, b == "settings_eq_slider_5" ? kGold : kBlue, false);
-    else
+    if (b == "home_slider_bg_ctrl")                 // knob bar, under the module fills
+        drawBar (g, r, 0.4f, kFace, true);
+    else if (b == "bg_sliders")                     // groove; the progress strip is drawn 5 px high over it
+        drawBar (g, r, 0.4f, kFace, true);
+    else if (b == "settings_slider_bg_1" || b == "home_slider_bg_vol" || b == "settings_eq_slider_bg_5")
+        drawBar (g, r, 1.0f, kFace, true);          // track with the fill inset
+    else if (b == "settings_slider_2")
+        drawBar (g, r, 0.6f, kBlue, false);
+    else if (b == "sliders_progress")
+        drawBar (g, r, 1.0f, kBlue, false);
+    else if (b == "settings_eq_slider_5")
+        drawBar (g, r, 0.6f, kGold, false);
+    else                                            // module fills of knobs and loop sliders
         drawBar (g, r, 0.4f, moduleColour (b.fromFirstOccurrenceOf ("home_slider_", false, false)), false);
 }
 
@@ -718,35 +735,46 @@ void paintPagePanel (juce::Graphics& g, const Picture& p)
     drawPanel (g, r, 10.0f);
     const auto& b = p.base;
     const float pad = 24.0f;
-    if (b == "preset_bg_knob" || b == "preset_bg_ctrl")
+    if (b == "preset_bg_knob")
     {
-        // The unit's front: three numbered knobs, or four numbered footswitches.
-        const bool knobs = b == "preset_bg_knob";
-        const int n = knobs ? 3 : 4;
-        const float step = r.getWidth() / (float) n;
-        for (int i = 0; i < n; ++i)
+        // The panel draws this picture from (5, 5) over its width of 640 design units; its three
+        // target buttons stand at x 200, y 20 + 30 i (180 x 24). Left: the unit's three knobs,
+        // numbered; beside each button its knob number.
+        const float k = p.w() / 630.0f;
+        const auto at = [k] (float x, float y, float w, float h) { return Rect ((x - 5) * k, (y - 5) * k, w * k, h * k); };
+        drawInset (g, at (14, 14, 150, 136), 8.0f);
+        for (int i = 0; i < 3; ++i)
         {
-            const auto cell = Rect (r.getX() + step * (float) i, r.getY() + pad, step, r.getHeight() * 0.5f);
-            const auto box = cell.withSizeKeepingCentre (cell.getHeight() * 0.8f, cell.getHeight() * 0.8f);
-            if (knobs)
-                drawMark (g, box, kGold.withAlpha (0.85f), kText, kFace);
-            else
-            {
-                g.setColour (kFace.darker (0.2f));
-                g.fillEllipse (box);
-                g.setColour (kMuted);
-                g.drawEllipse (box.reduced (box.getWidth() * 0.12f), 3.0f);
-            }
-            drawText (g, p, juce::String (i + 1), Rect (cell.getX(), cell.getBottom() + 8, step, 30), 26, kGold, true);
+            const auto knob = at (22 + 46.0f * (float) i, 40, 42, 42);
+            drawMark (g, knob, kGold.withAlpha (0.85f), kText, kFace);
+            drawText (g, p, juce::String (i + 1), at (22 + 46.0f * (float) i, 90, 42, 20), 16 * k, kGold, true);
+            const auto badge = at (176, 22 + 30.0f * (float) i, 20, 20);
+            g.setColour (kFace);
+            g.fillEllipse (badge);
+            drawText (g, p, juce::String (i + 1), badge, 13 * k, kGold, true);
         }
         return;
     }
     if (b == "preset_bg_exp")
     {
-        drawGlyph (g, "pedal", Rect (r.getX() + pad, r.getY() + pad, r.getHeight() * 0.5f, r.getHeight() * 0.5f),
-                   kGold.withAlpha (0.7f), 0.8f);
+        // Drawn from (5, 5) over the panel's 640 design units: page buttons at x 20, three
+        // columns of lists at x 190 + 150 c with rows at y 56 to 224 and a gap for the range.
+        const float k = p.w() / 630.0f;
+        const auto at = [k] (float x, float y, float w, float h) { return Rect ((x - 5) * k, (y - 5) * k, w * k, h * k); };
+        drawInset (g, at (12, 22, 84, 104), 8.0f);
+        for (int c = 0; c < 3; ++c)
+        {
+            const float x = 190.0f + 150.0f * (float) c;
+            drawInset (g, at (x - 14, 22, 94, 210), 8.0f);
+            drawText (g, p, juce::String (c + 1), at (x - 14, 28, 94, 20), 15 * k, kGold, true);
+            g.setColour (kEdge.brighter (0.2f));
+            g.fillRect (at (x - 4, 155, 74, 0).withHeight (1.0f));
+        }
+        drawGlyph (g, "pedal", at (22, 150, 64, 64), kGold.withAlpha (0.7f), 0.8f);
         return;
     }
+    if (b == "preset_bg_ctrl")
+        return; // stretched over the whole panel, so no shapes that would distort
     if (b == "settings_bg_about_content")
     {
         const float side = juce::jmin (p.w(), p.h()) * 0.32f;
@@ -779,7 +807,7 @@ void paintPagePanel (juce::Graphics& g, const Picture& p)
             g.fillRect (Rect (x - 0.5f, grid.getY(), 1.0f, grid.getHeight()));
             drawText (g, p, labels[i], Rect (x - 30, grid.getBottom() + 4, 60, 20), 15, kMuted);
         }
-        drawPanel (g, Rect (8 * k, 226 * k, p.w() - 16 * k, p.h() - 234 * k), 8.0f);
+        drawInset (g, Rect (8 * k, 226 * k, p.w() - 16 * k, p.h() - 234 * k), 8.0f);
         return;
     }
     // Other pages: a title strip at the top of the panel.
