@@ -202,6 +202,13 @@ Glyph makeGlyph (const juce::String& name)
         else
             arrowHead (s, P (12, 15), 0, 1, 5.5f);
     }
+    else if (name == "download") // a computer receiving a file
+    {
+        s.addRoundedRectangle (3, 4, 18, 12, 1.5f);
+        s.startNewSubPath (8, 20); s.lineTo (16, 20);
+        s.startNewSubPath (12, 6.5f); s.lineTo (12, 13);
+        arrowHead (s, P (12, 13), 0, 1, 3.5f);
+    }
     else if (name == "folder")
     {
         s = polyline ({ P (3, 7), P (3, 19), P (21, 19), P (21, 8), P (11, 8), P (9, 5), P (3, 5) }, true);
@@ -468,18 +475,30 @@ juce::String stateOf (const Picture& p)
 
 // Painters ----------------------------------------------------------------------------------
 
+// The main view's areas in design units (1200 x 640): its background and the tips overlay
+// are both stretched over the whole view.
+const Rect kMainTopBar { 0, 0, 1200, 62 };
+const Rect kMainPatchList { 6, 70, 256, 564 };
+const Rect kMainChain { 272, 118, 922, 146 };
+const Rect kMainAlgorithms { 280, 268, 250, 356 };
+const Rect kMainParameters { 536, 268, 658, 356 };
+
+Rect mainArea (const Picture& p, Rect design)
+{
+    const float kx = p.w() / 1200.0f, ky = p.h() / 640.0f;
+    return { design.getX() * kx, design.getY() * ky, design.getWidth() * kx, design.getHeight() * ky };
+}
+
 void paintMainBackground (juce::Graphics& g, const Picture& p)
 {
     fillBackground (g, p);
-    const float u = p.w() / 1200.0f; // design unit
-    // Tool bar, chain, patch list and parameter area as quiet panels.
+    const auto bar = mainArea (p, kMainTopBar);
     g.setColour (kBack.darker (0.25f));
-    g.fillRect (Rect (0, 0, p.w(), 56 * u));
+    g.fillRect (bar);
     g.setColour (kEdge);
-    g.fillRect (Rect (0, 56 * u, p.w(), u));
-    drawPanel (g, Rect (8 * u, 64 * u, 250 * u, p.h() - 72 * u), 6 * u);
-    drawPanel (g, Rect (266 * u, 64 * u, p.w() - 274 * u, 196 * u), 6 * u);
-    drawPanel (g, Rect (266 * u, 268 * u, p.w() - 274 * u, p.h() - 276 * u), 6 * u);
+    g.fillRect (bar.withTop (bar.getBottom() - 2.0f));
+    for (auto area : { kMainPatchList, kMainChain, kMainAlgorithms, kMainParameters })
+        drawPanel (g, mainArea (p, area), 12.0f);
 }
 
 void paintScreenBackground (juce::Graphics& g, const Picture& p)
@@ -502,11 +521,12 @@ void paintTips (juce::Graphics& g, const Picture& p)
     g.fillAll (juce::Colours::black.withAlpha (0.8f));
     const float u = p.w() / 1200.0f;
     const float dashes[] = { 8 * u, 6 * u };
-    // The frames end above the overlay's "Skip" button (100 design units above the bottom).
-    const Rect frames[] = { { 10 * u, 6 * u, 560 * u, 46 * u },     // tool bar
-                            { 10 * u, 66 * u, 246 * u, 450 * u },   // patch list
-                            { 268 * u, 66 * u, 920 * u, 192 * u },  // chain
-                            { 268 * u, 270 * u, 920 * u, 246 * u } }; // parameters
+    // The main view's areas; the lower ones end above the overlay's "Skip" button (100 design
+    // units above the bottom).
+    const Rect frames[] = { mainArea (p, { 370, 8, 824, 48 }),                        // drum and menu
+                            mainArea (p, kMainPatchList.withHeight (460)),
+                            mainArea (p, kMainChain),
+                            mainArea (p, kMainAlgorithms.getUnion (kMainParameters).withHeight (262)) };
     g.setColour (juce::Colours::white.withAlpha (0.9f));
     for (auto r : frames)
     {
@@ -727,94 +747,264 @@ void paintAppIcon (juce::Graphics& g, const Picture& p)
     drawMark (g, r.reduced (r.getWidth() * 0.12f), kGold, kBlue, kBack);
 }
 
-/** Panel backgrounds of the patch panels and settings pages: quiet framed areas. */
-void paintPagePanel (juce::Graphics& g, const Picture& p)
+/** Maps a view's design coordinates onto a picture that the view draws over the design
+    rectangle (x0, y0, w0, h0). */
+struct PageMap
+{
+    float x0, y0, kx, ky;
+
+    PageMap (const Picture& p, float x, float y, float w, float h)
+        : x0 (x), y0 (y), kx (p.w() / w), ky (p.h() / h) {}
+
+    Rect operator() (float x, float y, float w, float h) const
+    {
+        return { (x - x0) * kx, (y - y0) * ky, w * kx, h * ky };
+    }
+    float text (float designHeight) const { return designHeight * juce::jmin (kx, ky); }
+};
+
+/** The captions of a page, ";"-separated in captions.txt; missing ones are empty. */
+juce::StringArray captionsOf (const Picture& p, int count)
+{
+    juce::StringArray parts;
+    if (p.caption.isNotEmpty())
+        parts.addTokens (p.caption, ";", "");
+    while (parts.size() < count)
+        parts.add ({});
+    return parts;
+}
+
+/** The common ground of patch panels and settings pages: a framed dark panel. */
+void drawPageGround (juce::Graphics& g, const Picture& p)
 {
     g.fillAll (kBack);
-    const auto r = p.area().reduced (4.0f);
-    drawPanel (g, r, 10.0f);
-    const auto& b = p.base;
-    const float pad = 24.0f;
-    if (b == "preset_bg_knob")
+    drawPanel (g, p.area().reduced (4.0f), 10.0f);
+}
+
+/** A recessed group frame with its title (may be empty) just above its top edge. */
+void drawGroup (juce::Graphics& g, const Picture& p, Rect r, const juce::String& title, float textHeight)
+{
+    drawInset (g, r, 8.0f);
+    drawText (g, p, title, Rect (r.getX() + 6, r.getY() - textHeight * 1.35f, r.getWidth() - 12, textHeight * 1.3f),
+              textHeight, kGold, true, juce::Justification::centredLeft);
+}
+
+void drawCaption (juce::Graphics& g, const Picture& p, const juce::String& text, Rect box, float height,
+                  juce::Justification just = juce::Justification::centredRight)
+{
+    drawText (g, p, text, box, height, kText.withAlpha (0.85f), false, just);
+}
+
+void paintPlainPage (juce::Graphics& g, const Picture& p)
+{
+    drawPageGround (g, p);
+}
+
+void paintKnobPanel (juce::Graphics& g, const Picture& p)
+{
+    // Drawn from (5, 5) over the panel's 640 design units; the three target buttons stand at
+    // x 200, y 20 + 30 i (180 x 24). Left: the unit's three knobs, numbered; beside each
+    // button its knob number.
+    drawPageGround (g, p);
+    const PageMap at (p, 5, 5, 630, 630 * p.h() / p.w());
+    drawInset (g, at (14, 14, 150, 136), 8.0f);
+    for (int i = 0; i < 3; ++i)
     {
-        // The panel draws this picture from (5, 5) over its width of 640 design units; its three
-        // target buttons stand at x 200, y 20 + 30 i (180 x 24). Left: the unit's three knobs,
-        // numbered; beside each button its knob number.
-        const float k = p.w() / 630.0f;
-        const auto at = [k] (float x, float y, float w, float h) { return Rect ((x - 5) * k, (y - 5) * k, w * k, h * k); };
-        drawInset (g, at (14, 14, 150, 136), 8.0f);
-        for (int i = 0; i < 3; ++i)
-        {
-            const auto knob = at (22 + 46.0f * (float) i, 40, 42, 42);
-            drawMark (g, knob, kGold.withAlpha (0.85f), kText, kFace);
-            drawText (g, p, juce::String (i + 1), at (22 + 46.0f * (float) i, 90, 42, 20), 16 * k, kGold, true);
-            const auto badge = at (176, 22 + 30.0f * (float) i, 20, 20);
-            g.setColour (kFace);
-            g.fillEllipse (badge);
-            drawText (g, p, juce::String (i + 1), badge, 13 * k, kGold, true);
-        }
-        return;
+        drawMark (g, at (22 + 46.0f * (float) i, 40, 42, 42), kGold.withAlpha (0.85f), kText, kFace);
+        drawText (g, p, juce::String (i + 1), at (22 + 46.0f * (float) i, 90, 42, 20), at.text (16), kGold, true);
+        const auto badge = at (176, 22 + 30.0f * (float) i, 20, 20);
+        g.setColour (kFace);
+        g.fillEllipse (badge);
+        drawText (g, p, juce::String (i + 1), badge, at.text (13), kGold, true);
     }
-    if (b == "preset_bg_exp")
+}
+
+void paintExpPanel (juce::Graphics& g, const Picture& p)
+{
+    // Drawn from (5, 5) over the panel's 640 design units: page buttons at x 20, three
+    // columns of lists at x 190 + 150 c with rows at y 56 to 224 and a gap for the range.
+    drawPageGround (g, p);
+    const PageMap at (p, 5, 5, 630, 630 * p.h() / p.w());
+    drawInset (g, at (12, 22, 84, 104), 8.0f);
+    for (int c = 0; c < 3; ++c)
     {
-        // Drawn from (5, 5) over the panel's 640 design units: page buttons at x 20, three
-        // columns of lists at x 190 + 150 c with rows at y 56 to 224 and a gap for the range.
-        const float k = p.w() / 630.0f;
-        const auto at = [k] (float x, float y, float w, float h) { return Rect ((x - 5) * k, (y - 5) * k, w * k, h * k); };
-        drawInset (g, at (12, 22, 84, 104), 8.0f);
-        for (int c = 0; c < 3; ++c)
-        {
-            const float x = 190.0f + 150.0f * (float) c;
-            drawInset (g, at (x - 14, 22, 94, 210), 8.0f);
-            drawText (g, p, juce::String (c + 1), at (x - 14, 28, 94, 20), 15 * k, kGold, true);
-            g.setColour (kEdge.brighter (0.2f));
-            g.fillRect (at (x - 4, 155, 74, 0).withHeight (1.0f));
-        }
-        drawGlyph (g, "pedal", at (22, 150, 64, 64), kGold.withAlpha (0.7f), 0.8f);
-        return;
+        const float x = 190.0f + 150.0f * (float) c;
+        drawInset (g, at (x - 14, 22, 94, 210), 8.0f);
+        drawText (g, p, juce::String (c + 1), at (x - 14, 28, 94, 20), at.text (15), kGold, true);
+        g.setColour (kEdge.brighter (0.2f));
+        g.fillRect (at (x - 4, 155, 74, 0).withHeight (1.0f));
     }
-    if (b == "preset_bg_ctrl")
-        return; // stretched over the whole panel, so no shapes that would distort
-    if (b == "settings_bg_about_content")
+    drawGlyph (g, "pedal", at (22, 150, 64, 64), kGold.withAlpha (0.7f), 0.8f);
+}
+
+void paintAboutContent (juce::Graphics& g, const Picture& p)
+{
+    drawPageGround (g, p);
+    const float side = juce::jmin (p.w(), p.h()) * 0.32f;
+    drawMark (g, Rect (side, side).withCentre ({ p.w() * 0.5f, p.h() * 0.32f }), kGold, kBlue, kFace.darker (0.2f));
+    drawText (g, p, "Korvalin II", Rect (0, p.h() * 0.32f + side * 0.62f, p.w(), side * 0.3f), side * 0.24f, kText, true);
+    drawText (g, p, "KTR-450", Rect (0, p.h() * 0.32f + side * 0.95f, p.w(), side * 0.2f), side * 0.13f, kGold);
+}
+
+/** General settings: the page is 510 u wide and 543 u high; the picture covers (8, 8) to 8 u
+    before the edges. Captions sit left of each control's row (or between the two controls of
+    a left/right pair); settings_bg_2 adds the Tempo row under Global Tempo. */
+void paintGeneralPage (juce::Graphics& g, const Picture& p)
+{
+    drawPageGround (g, p);
+    const float pageH = 490.0f * 510.0f / 460.0f;
+    const PageMap at (p, 8, 8, 494, pageH - 16);
+    const bool withTempo = p.base.endsWith ("_2");
+    // Control rows (x, y, h) in layout order; see GeneralSettingContent's layout.
+    struct Row { float x, y, h; bool right; };
+    const Row rows[] = { { 178, 50, 25, false }, { 173, 91, 16, false }, { 178, 127, 22, false }, { 398, 127, 22, true },
+                         { 173, 211, 16, false }, { 178, 243, 25, false }, { 398, 243, 25, true },
+                         { 178, 283, 22, false }, { 173, 320, 16, false }, { 178, 392, 22, false },
+                         { 178, 464, 22, false }, { 173, 500, 16, false } };
+    const auto captions = captionsOf (p, 12);
+    drawGroup (g, p, at (16, 30, 478, 132), {}, at.text (15));
+    drawGroup (g, p, at (16, 190, 478, 164), {}, at.text (15));
+    drawGroup (g, p, at (16, 372, 478, withTempo ? 160 : 128), {}, at.text (15));
+    for (int i = 0; i < 12; ++i)
     {
-        const float side = juce::jmin (p.w(), p.h()) * 0.32f;
-        drawMark (g, Rect (side, side).withCentre ({ p.w() * 0.5f, p.h() * 0.32f }), kGold, kBlue, kFace.darker (0.2f));
-        drawText (g, p, "Korvalin II", Rect (0, p.h() * 0.32f + side * 0.62f, p.w(), side * 0.3f), side * 0.24f, kText, true);
-        drawText (g, p, "KTR-450", Rect (0, p.h() * 0.32f + side * 0.95f, p.w(), side * 0.2f), side * 0.13f, kGold);
-        return;
+        if (i == 11 && ! withTempo)
+            break;
+        const auto& r = rows[i];
+        // Left-column captions share one right edge in front of the leftmost control.
+        const float left = r.right ? 248.0f : 24.0f, right = r.right ? r.x - 10 : 163.0f;
+        drawCaption (g, p, captions[i], at (left, r.y - 4, right - left, r.h + 8), at.text (14));
     }
-    if (b == "settings_bg_global_eq")
+}
+
+/** Global EQ: the picture is stretched over (10, 40) to 10 units before the right edge and
+    8 before the bottom of the 495 x 470 page. The curve view at (5, 49, 460, 200) maps
+    20 Hz..20 kHz logarithmically onto x 12..448 and +25..-25 dB onto its height. */
+void paintGlobalEqPage (juce::Graphics& g, const Picture& p)
+{
+    drawPageGround (g, p);
+    const PageMap at (p, 10, 40, 475, 422);
+    const auto grid = at (17, 49, 436, 200);
+    for (int i = 0; i <= 10; ++i)
     {
-        // The response curve's grid (+25 to -25 dB every 5 dB, numbers at the right) and its
-        // frequency labels; the page lays its curve over the top of the picture.
-        const float k = p.w() / 469.0f; // page units to pixels
-        const auto grid = Rect (8 * k, 12 * k, 420 * k, 186 * k);
-        for (int i = 0; i <= 10; ++i)
-        {
-            const float y = grid.getY() + grid.getHeight() * (float) i / 10.0f;
-            g.setColour (i == 5 ? kMuted : kEdge.brighter (0.15f));
-            g.fillRect (Rect (grid.getX(), y - 0.5f, grid.getWidth(), 1.0f));
-            const int db = 25 - 5 * i;
-            drawText (g, p, (db > 0 ? "+" : "") + juce::String (db), Rect (grid.getRight() + 4, y - 10, 40, 20), 15,
-                      kMuted, false, juce::Justification::centredLeft);
-        }
-        const float freqs[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
-        const char* labels[] = { "20", "50", "100", "200", "500", "1.0k", "2.0k", "5.0k", "10.0k", "20.0k" };
-        for (int i = 0; i < 10; ++i)
-        {
-            const float x = grid.getX() + grid.getWidth() * std::log10 (freqs[i] / 20.0f) / 3.0f;
-            g.setColour (kEdge);
-            g.fillRect (Rect (x - 0.5f, grid.getY(), 1.0f, grid.getHeight()));
-            drawText (g, p, labels[i], Rect (x - 30, grid.getBottom() + 4, 60, 20), 15, kMuted);
-        }
-        drawInset (g, Rect (8 * k, 226 * k, p.w() - 16 * k, p.h() - 234 * k), 8.0f);
-        return;
+        const float y = grid.getY() + grid.getHeight() * (float) i / 10.0f;
+        g.setColour (i == 5 ? kMuted : kEdge.brighter (0.15f));
+        g.fillRect (Rect (grid.getX(), y - 0.5f, grid.getWidth(), 1.0f));
+        const int db = 25 - 5 * i;
+        drawText (g, p, (db > 0 ? "+" : "") + juce::String (db), Rect (grid.getRight() + 8, y - 10, 48, 20),
+                  at.text (8), kMuted, false, juce::Justification::centredLeft);
     }
-    // Other pages: a title strip at the top of the panel.
-    g.setColour (kBack.brighter (0.04f));
-    g.fillRoundedRectangle (Rect (r.getX() + 1, r.getY() + 1, r.getWidth() - 2, 44), 9.0f);
-    g.setColour (kGold);
-    g.fillRect (Rect (r.getX() + pad, r.getY() + 15, 4, 16));
+    const float freqs[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
+    const char* labels[] = { "20", "50", "100", "200", "500", "1.0k", "2.0k", "5.0k", "10.0k", "20.0k" };
+    for (int i = 0; i < 10; ++i)
+    {
+        const float x = grid.getX() + grid.getWidth() * std::log10 (freqs[i] / 20.0f) / 3.0f;
+        g.setColour (kEdge);
+        g.fillRect (Rect (x - 0.5f, grid.getY(), 1.0f, grid.getHeight()));
+        drawText (g, p, labels[i], Rect (x - 34, grid.getBottom() + 4, 68, 22), at.text (8), kMuted);
+    }
+    // The band controls: columns at x 58 + 72 c (58 wide), rows at y 326 + 48 r (30 high).
+    const auto captions = captionsOf (p, 9);
+    drawGroup (g, p, at (14, 290, 468, 170), {}, at.text (12));
+    for (int c = 0; c < 6; ++c)
+        drawText (g, p, captions[c], at (58 + 72.0f * (float) c - 7, 300, 72, 20), at.text (12), kGold, true);
+    const char* units[] = { "Hz", "dB", "" };
+    for (int r = 0; r < 3; ++r)
+    {
+        const float y = 326 + 48.0f * (float) r;
+        drawCaption (g, p, captions[6 + r], at (16, y, 38, 16), at.text (11));
+        drawText (g, p, units[r], at (16, y + 15, 38, 14), at.text (9), kMuted, false, juce::Justification::centredRight);
+    }
+}
+
+/** MIDI: the picture is drawn from (5, 5) over the 460-unit page (scaled by its width). Two
+    columns of controls at x 140 and 340, rows at y 44 + 34 r, 22 high; the captions end just
+    left of them. */
+void paintMidiPage (juce::Graphics& g, const Picture& p)
+{
+    drawPageGround (g, p);
+    const PageMap at (p, 5, 5, 450, 460 * p.h() / p.w());
+    const auto captions = captionsOf (p, 9);
+    drawGroup (g, p, at (12, 30, 436, 152), captions[0], at.text (14));
+    for (int r = 0; r < 4; ++r)
+    {
+        const float y = 44 + 34.0f * (float) r;
+        drawCaption (g, p, captions[1 + r], at (18, y, 116, 22), at.text (13));
+        drawCaption (g, p, captions[5 + r], at (226, y, 108, 22), at.text (13));
+    }
+}
+
+/** Footswitch: the picture is drawn from (5, 45) over the 460-unit page. A frame with the
+    Bank Sel. Mode and Display Mode buttons at y 66; function buttons at y 144 and 178 (x 60,
+    203, 346, 90 wide) and at y 248 (x 63 and 278, 150 wide); the unit with footswitches A,
+    B and C at the bottom, left of the reset button (360, 340). */
+void paintFootswitchPage (juce::Graphics& g, const Picture& p)
+{
+    drawPageGround (g, p);
+    const PageMap at (p, 5, 45, 450, 460 * p.h() / p.w());
+    const auto captions = captionsOf (p, 5); // Bank Sel. Mode, Display Mode, Footswitch, Tap, Hold
+    const float t = at.text (13);
+    drawGroup (g, p, at (12, 54, 436, 48), {}, t);
+    drawCaption (g, p, captions[0], at (18, 66, 106, 24), t);
+    drawCaption (g, p, captions[1], at (228, 66, 96, 24), t);
+
+    drawGroup (g, p, at (12, 112, 436, 168), {}, t);
+    const auto heading = [&] (Rect box, const juce::String& letters)
+    {
+        // "Footswitch" then the letters in gold, centred together over the column.
+        const auto word = captions[2].isEmpty() ? juce::String() : captions[2] + " ";
+        const auto regular = makeFont (p, t, false), bold = makeFont (p, t, true);
+        const float w1 = regular.getStringWidthFloat (word), w2 = bold.getStringWidthFloat (letters);
+        const float x = box.getCentreX() - (w1 + w2) * 0.5f;
+        drawText (g, p, word, Rect (x, box.getY(), w1 + 2, box.getHeight()), t, kText.withAlpha (0.85f), false,
+                  juce::Justification::centredLeft);
+        drawText (g, p, letters, Rect (x + w1, box.getY(), w2 + 2, box.getHeight()), t, kGold, true,
+                  juce::Justification::centredLeft);
+    };
+    const char* letters[] = { "A", "B", "C" };
+    for (int c = 0; c < 3; ++c)
+        heading (at (60 + 143.0f * (float) c, 120, 90, 20), letters[c]);
+    drawCaption (g, p, captions[3], at (14, 144, 42, 24), t);
+    drawCaption (g, p, captions[4], at (14, 178, 42, 24), t);
+    heading (at (63, 224, 150, 20), "A+B");
+    heading (at (278, 224, 150, 20), "B+C");
+    drawCaption (g, p, captions[3], at (14, 248, 45, 24), t);
+
+    // The unit seen from above: three footswitches lettered A, B and C.
+    const auto unit = at (24, 296, 300, 110);
+    drawFace (g, unit, unit.getHeight() * 0.12f, kFace.darker (0.5f), kEdge.brighter (0.2f));
+    for (int c = 0; c < 3; ++c)
+    {
+        const auto sw = at (54 + 100.0f * (float) c, 340, 40, 40);
+        g.setColour (kMuted);
+        g.fillEllipse (sw);
+        g.setColour (kFace.darker (0.2f));
+        g.fillEllipse (sw.reduced (sw.getWidth() * 0.15f));
+        drawText (g, p, letters[c], at (54 + 100.0f * (float) c, 310, 40, 24), at.text (15), kGold, true);
+    }
+}
+
+/** Firmware update: stretched over (5, 5) to the page's edges (450 x 353). The first frame
+    holds the file field (30, 60) and the Update button (360, 95); the second shows three
+    numbered steps for starting the unit in its update mode. */
+void paintUpdatePage (juce::Graphics& g, const Picture& p)
+{
+    drawPageGround (g, p);
+    const PageMap at (p, 5, 5, 440, 348);
+    const auto captions = captionsOf (p, 2); // Update, Cannot update the firmware?
+    const float t = at.text (14);
+    drawGroup (g, p, at (16, 32, 418, 98), captions[0], t);
+    drawGroup (g, p, at (16, 146, 418, 196), captions[1], t);
+    const char* glyphs[] = { "plug", "footswitch", "download" };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto photo = at (34 + 136.0f * (float) i, 170, 110, 80);
+        drawFace (g, photo, 6.0f, kFace.darker (0.25f), kEdge.brighter (0.2f));
+        drawGlyph (g, glyphs[i], photo.reduced (photo.getHeight() * 0.22f), kMuted);
+        const auto badge = at (34 + 136.0f * (float) i, 262, 22, 22);
+        g.setColour (kGold);
+        g.fillEllipse (badge);
+        drawText (g, p, juce::String (i + 1), badge, at.text (13), kBack, true);
+    }
 }
 
 void paintImportDialog (juce::Graphics& g, const Picture& p)
@@ -919,8 +1109,17 @@ const std::vector<Rule>& rules()
         { "sliders_progress",         paintSliderBar },
         { "settings_btn_switch_*",    paintSwitch },
         { "preset_btn_*",             paintSquareButton },
-        { "preset_bg_*",              paintPagePanel },
-        { "settings_bg_*",            paintPagePanel },
+        { "preset_bg_knob",           paintKnobPanel },
+        { "preset_bg_exp",            paintExpPanel },
+        { "settings_bg_about_content",paintAboutContent },
+        { "settings_bg_1",            paintGeneralPage },
+        { "settings_bg_2",            paintGeneralPage },
+        { "settings_bg_global_eq",    paintGlobalEqPage },
+        { "settings_bg_midi",         paintMidiPage },
+        { "settings_bg_fs",           paintFootswitchPage },
+        { "settings_bg_update",       paintUpdatePage },
+        { "preset_bg_*",              paintPlainPage },   // the CTRL panel is stretched: no shapes
+        { "settings_bg_*",            paintPlainPage },
         { "popwindow_bg_import",      paintImportDialog },
         { "btn_drop down",            paintDropArrow },
         { "Korvalin_II_icon*",        paintAppIcon },
