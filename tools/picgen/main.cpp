@@ -1007,6 +1007,36 @@ void paintUpdatePage (juce::Graphics& g, const Picture& p)
     }
 }
 
+/** External pedal and switch (device variant 2): stretched over (8, 8) to 8 u before the edges
+    of the page, 510 u wide and 159 u high. The Mode button at (150, 48); the Tap buttons of
+    EXT FS 1 and 2 at (150, 88) and (380, 88), shown by the mode's picture (_2: FS 1, _3: both). */
+void paintExternalPage (juce::Graphics& g, const Picture& p)
+{
+    drawPageGround (g, p);
+    const float pageH = 140.0f * 510.0f / 450.0f;
+    const PageMap at (p, 8, 8, 494, pageH - 16);
+    const auto captions = captionsOf (p, 3); // Mode, EXT FS 1 Tap, EXT FS 2 Tap
+    const int taps = p.base.endsWith ("_3") ? 2 : p.base.endsWith ("_2") ? 1 : 0;
+    const float t = at.text (14);
+    drawGroup (g, p, at (16, 30, 478, taps > 0 ? 100 : 60), {}, t);
+    drawCaption (g, p, captions[0], at (24, 48, 116, 25), t);
+    if (taps >= 1)
+        drawCaption (g, p, captions[1], at (24, 88, 116, 25), t);
+    if (taps >= 2)
+        drawCaption (g, p, captions[2], at (262, 88, 108, 25), t);
+}
+
+/** About: drawn over (5, 5) to the page's edges (470 x 350); the content picture scrolls in
+    (23, 37, 424, 258) and the "Know More" button stands at (378, 313). */
+void paintAboutPage (juce::Graphics& g, const Picture& p)
+{
+    drawPageGround (g, p);
+    const PageMap at (p, 5, 5, 460, 345);
+    drawMark (g, at (24, 10, 22, 22), kGold, kBlue, kFace.darker (0.2f));
+    drawText (g, p, "Korvalin II", at (52, 10, 200, 22), at.text (15), kText, true, juce::Justification::centredLeft);
+    drawInset (g, at (20, 36, 430, 262), 8.0f);
+}
+
 void paintImportDialog (juce::Graphics& g, const Picture& p)
 {
     g.fillAll (juce::Colour (0xff18191a));
@@ -1118,6 +1148,8 @@ const std::vector<Rule>& rules()
         { "settings_bg_midi",         paintMidiPage },
         { "settings_bg_fs",           paintFootswitchPage },
         { "settings_bg_update",       paintUpdatePage },
+        { "settings_bg_exp2_*",       paintExternalPage },
+        { "settings_bg_about",        paintAboutPage },
         { "preset_bg_*",              paintPlainPage },   // the CTRL panel is stretched: no shapes
         { "settings_bg_*",            paintPlainPage },
         { "popwindow_bg_import",      paintImportDialog },
