@@ -1209,7 +1209,9 @@ void splitName (Picture& p)
 }
 } // namespace
 
-int main (int argc, char** argv)
+namespace
+{
+int generate (int argc, char** argv)
 {
     if (argc != 6)
     {
@@ -1296,4 +1298,13 @@ int main (int argc, char** argv)
         }
     }
     return failures == 0 ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const int result = generate (argc, argv);
+    // The font and glyph caches are the framework's shutdown singletons.
+    juce::DeletedAtShutdown::deleteAll();
+    return result;
 }
