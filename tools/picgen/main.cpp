@@ -214,6 +214,10 @@ Glyph makeGlyph (const juce::String& name)
         s = polyline ({ P (3, 7), P (3, 19), P (21, 19), P (21, 8), P (11, 8), P (9, 5), P (3, 5) }, true);
         s.startNewSubPath (3, 10); s.lineTo (21, 10);
     }
+    else if (name == "minus")
+    {
+        s.startNewSubPath (6, 12); s.lineTo (18, 12);
+    }
     else if (name == "check")  s = polyline ({ P (5, 12.5f), P (10, 17.5f), P (19, 7) });
     else if (name == "cross")
     {
@@ -1050,7 +1054,9 @@ void paintFolderButton (juce::Graphics& g, const Picture& p)
 {
     const auto state = stateOf (p);
     const bool pressed = state == "click", hover = state == "hover";
-    const auto name = p.base.upToLastOccurrenceOf ("_", false, false);
+    auto name = p.base.upToLastOccurrenceOf ("_", false, false);
+    if (name.startsWith ("settings_eq_btn_"))
+        name = "settings_eq_btn";
     const auto r = p.area().reduced (1.0f);
 
     if (name == "close")
@@ -1061,6 +1067,31 @@ void paintFolderButton (juce::Graphics& g, const Picture& p)
             g.fillEllipse (r);
         }
         drawGlyph (g, "cross", r.reduced (r.getWidth() * 0.22f), pressed ? kGold : hover ? juce::Colours::white : kText, 1.2f);
+    }
+    else if (name == "btn_minimize")
+    {
+        if (hover || pressed)
+        {
+            g.setColour (pressed ? kFace.darker (0.2f) : kFace);
+            g.fillEllipse (r);
+        }
+        drawGlyph (g, "minus", r.reduced (r.getWidth() * 0.22f), pressed ? kGold : hover ? juce::Colours::white : kText, 1.2f);
+    }
+    else if (name == "settings_eq_btn")
+    {
+        // A band handle of the EQ curve, numbered for the four peaking bands.
+        const auto band = p.base.fromFirstOccurrenceOf ("settings_eq_btn_", false, false).upToFirstOccurrenceOf ("_", false, false);
+        const auto ball = r.reduced (r.getWidth() * 0.12f);
+        g.setColour (kBack.withAlpha (0.6f));
+        g.fillEllipse (ball.translated (0, 2));
+        g.setColour (band.startsWith ("band") ? kGold : kBlue);
+        g.fillEllipse (ball);
+        g.setColour (kText);
+        g.drawEllipse (ball.reduced (1.5f), 2.0f);
+        const auto mark = band.startsWith ("band") ? band.getLastCharacters (1)
+                        : band == "lowcut" ? "L" : band == "highcut" ? "H" : band == "lowshelf" ? "LS" : "HS";
+        drawText (g, p, mark, ball, ball.getHeight() * (mark.length() > 1 ? 0.42f : 0.55f),
+                  band.startsWith ("band") ? kBack : kText, true);
     }
     else if (name == "iknow" || name == "patch_btn_cancel")
     {
@@ -1096,6 +1127,31 @@ void paintFolderButton (juce::Graphics& g, const Picture& p)
         drawGlyph (g, name + "_tri", r, pressed ? kGold : kText);
     else
         jassertfalse;
+}
+
+/** The message boxes' icons: a gold warning triangle and a blue tick in a circle. */
+void paintAlertIcon (juce::Graphics& g, const Picture& p)
+{
+    const auto r = p.area().reduced (p.w() * 0.06f);
+    if (p.base == "icon_warning")
+    {
+        juce::Path triangle;
+        triangle.addTriangle (r.getCentreX(), r.getY() + r.getHeight() * 0.06f, r.getRight(), r.getBottom() - r.getHeight() * 0.06f,
+                              r.getX(), r.getBottom() - r.getHeight() * 0.06f);
+        g.setColour (kGold);
+        g.strokePath (triangle, juce::PathStrokeType (r.getWidth() * 0.08f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.fillPath (triangle);
+        const float cx = r.getCentreX(), w = r.getWidth();
+        g.setColour (kBack);
+        g.fillRoundedRectangle (cx - w * 0.045f, r.getY() + w * 0.32f, w * 0.09f, w * 0.34f, w * 0.04f);
+        g.fillEllipse (cx - w * 0.055f, r.getY() + w * 0.72f, w * 0.11f, w * 0.11f);
+    }
+    else
+    {
+        g.setColour (kBlue);
+        g.fillEllipse (r);
+        drawGlyph (g, "check", r.reduced (r.getWidth() * 0.2f), kText, 1.4f);
+    }
 }
 
 // The painter table -------------------------------------------------------------------------
@@ -1155,6 +1211,8 @@ const std::vector<Rule>& rules()
         { "popwindow_bg_import",      paintImportDialog },
         { "btn_drop down",            paintDropArrow },
         { "Korvalin_II_icon*",        paintAppIcon },
+        { "icon_warning",             paintAlertIcon },
+        { "icon_complete",            paintAlertIcon },
         { "*_nor",                    paintFolderButton },
         { "*_click",                  paintFolderButton },
         { "*_hover",                  paintFolderButton },
