@@ -3,7 +3,9 @@ list(APPEND KORVALIN_TEST_SOURCES
     controls/CustomTextEditorTest.cpp
     controls/LooksRenderTest.cpp
     controls/LooksTest.cpp
+    controls/PicturesTest.cpp
     controls/RenderTest.cpp
+    controls/ResLoaderTest.cpp
     controls/ViewHelpersTest.cpp
     controls/ZRGradientsComboxTest.cpp
     controls/ZRSliderLTest.cpp
