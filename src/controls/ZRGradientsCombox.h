@@ -8,23 +8,12 @@
 
 // The chooser shares the catalogue controls' base and the panels' menu look; until those are
 // part of the build it stands on the plain slider and the V4 menu look.
-#if __has_include("controls/ZRBaseSlider.h")
-#include "controls/ZRBaseSlider.h"
-using GradientsComboxBase = ZRBaseSlider;
-#else
-using GradientsComboxBase = juce::Slider;
-#endif
-
-#if __has_include("controls/NoBordsLookAndFeel.h")
 #include "controls/NoBordsLookAndFeel.h"
-using GradientsComboxMenuLook = NoBordsLookAndFeel;
-#else
-using GradientsComboxMenuLook = juce::LookAndFeel_V4;
-#endif
+#include "controls/ZRBaseSlider.h"
 
 /** A button showing the current choice; a click opens a menu of the item texts with the
     current one ticked, and a choice goes on the button and is reported asynchronously. */
-class ZRGradientsCombox : public GradientsComboxBase,
+class ZRGradientsCombox : public ZRBaseSlider,
                           public juce::Button::Listener
 {
 public:
@@ -55,7 +44,7 @@ protected:
 
 private:
     std::unique_ptr<juce::TextButton> button;
-    GradientsComboxMenuLook menuLook;
+    NoBordsLookAndFeel menuLook;
     TextButtonLook buttonLook;
     juce::PopupMenu menu;
     juce::Component::SafePointer<juce::Component> menuParent;

@@ -1,13 +1,10 @@
 #include "model/DataManager.h"
 
 #include "controls/ViewHelpers.h"
+#include "model/LanguageIndex.h"
 
 #include <cstdio>
 
-#if __has_include("model/LanguageIndex.h")
- #include "model/LanguageIndex.h"
- #define KORVALIN_LANGUAGE_CHOICE 1
-#endif
 
 DataManager* DataManager::instance = nullptr;
 
@@ -39,11 +36,9 @@ DataManager::DataManager (bool chooseLanguage)
         }
         else
         {
-#if KORVALIN_LANGUAGE_CHOICE
             const auto choice = applyLanguageChoice (LicenseRule::readOnly);
             chosenLanguageIndex = choice.chosenLanguageIndex;
             languageIndex = choice.languageIndex;
-#endif
         }
     }
 }
