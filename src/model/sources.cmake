@@ -1,2 +1,3 @@
 list(APPEND KORVALIN_SOURCES
-    model/ConstVar.cpp)
+    model/ConstVar.cpp
+    model/VersionText.cpp)
