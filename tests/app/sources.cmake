@@ -1,2 +1,4 @@
 list(APPEND KORVALIN_TEST_SOURCES
-    app/DebugLoggerTest.cpp)
+    app/CheckUpdateTest.cpp
+    app/DebugLoggerTest.cpp
+    app/VersionsManagerTest.cpp)

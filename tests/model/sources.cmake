@@ -1,2 +1,3 @@
 list(APPEND KORVALIN_TEST_SOURCES
-    model/ConstVarTest.cpp)
+    model/ConstVarTest.cpp
+    model/VersionTextTest.cpp)
