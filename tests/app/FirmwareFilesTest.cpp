@@ -397,3 +397,69 @@ TEST (FirmwareFiles, ShortContainers)
     TempBytes three (Bytes { 'Z', 'R', 'F' });
     EXPECT_FALSE (isZrfwFile (three.file()));
 }
+
+// Randomly damaged files: the readers stay inside their data, and whatever is rebuilt is a
+// well-formed image (its length word, checksum and part table agree with its size).
+TEST (FirmwareFiles, DamagedFilesStayInBounds)
+{
+    const auto body = pattern (600, 5);
+    const std::vector<Entry> entries = { { 0, 0, 100 }, { 16, 100, 200 }, { 1, 300, 100 }, { 2, 400, 200 } };
+    const std::vector<Bytes> seeds = {
+        makeContainer (spec (body, entries, 0)),
+        makeContainer (spec (body, entries, 1)),
+        makeImage ({ pattern (100, 1), pattern (50, 2), pattern (30, 3), pattern (20, 4) }),
+    };
+
+    juce::Random random (20261216);
+    juce::TemporaryFile temp (".bin");
+    int rebuilt = 0;
+    for (int round = 0; round < 800; ++round)
+    {
+        auto bytes = seeds[(size_t) random.nextInt ((int) seeds.size())];
+        for (int edits = 1 + random.nextInt (4); --edits >= 0;)
+        {
+            if (bytes.empty())
+                break;
+            const auto at = (size_t) random.nextInt (juce::jmin ((int) bytes.size(), random.nextBool() ? 128 : 1 << 20));
+            switch (random.nextInt (4))
+            {
+                case 0: bytes[at] = (juce::uint8) random.nextInt (256); break;
+                case 1: bytes.resize (at); break;
+                case 2:
+                    if (at + 4 <= bytes.size())
+                        put32 (bytes, at, random.nextBool() ? 0xffffffffu - (juce::uint32) random.nextInt (64)
+                                                            : (juce::uint32) random.nextInt (2048));
+                    break;
+                default: bytes[at] ^= (juce::uint8) (1 << random.nextInt (8)); break;
+            }
+        }
+        temp.getFile().replaceWithData (bytes.data(), bytes.size());
+
+        readFirmwareHeader (temp.getFile());
+        const bool compatible = isFirmwareFileCompatible (temp.getFile());
+        if (compatible && ! isZrfwFile (temp.getFile()))
+        {
+            ASSERT_TRUE (isFirmwareImageCompatible (bytes.data(), bytes.size()));
+        }
+
+        const auto image = loadZrfwImage (temp.getFile());
+        if (image.getSize() == 0)
+            continue;
+        ++rebuilt;
+        ASSERT_GE (image.getSize(), 80u);
+        const auto header = parseFirmwareHeader (image.getData(), image.getSize());
+        ASSERT_EQ ((size_t) header.dataLength + 48, image.getSize());
+        juce::uint8 sum = 0;
+        for (size_t i = 48; i < image.getSize(); ++i)
+            sum = (juce::uint8) (sum + static_cast<const juce::uint8*> (image.getData())[i]);
+        ASSERT_EQ (sum, header.checksum);
+        juce::uint64 total = 0;
+        for (auto& part : header.parts)
+        {
+            ASSERT_LE ((juce::uint64) part.offset + part.length, image.getSize());
+            total += part.length;
+        }
+        ASSERT_EQ (total + 80, image.getSize());
+    }
+    EXPECT_GT (rebuilt, 100);   // the damage left enough files usable to check the rebuild
+}
