@@ -6,4 +6,5 @@ list(APPEND KORVALIN_TEST_SOURCES
     link/PacketSendTest.cpp
     link/DataListenerTest.cpp
     link/ReceivedMsgHandleTest.cpp
-    link/SendMsgHanderTest.cpp)
+    link/SendMsgHanderTest.cpp
+    link/RecordTrafficTest.cpp)
