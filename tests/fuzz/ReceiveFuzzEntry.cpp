@@ -73,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     static FuzzSetup setup;
 
-    // A fresh packet layer per input, with something queued for a cancel to drop.
-    CPackTrans::deleteInstance();
+    // A fresh state per input, with something queued for a cancel to drop.
     auto* layer = CPackTrans::getInstance();
     layer->addListener (&setup.receiver);
+    layer->resetState();
     layer->queueMessage (juce::Array<juce::uint8> { 1, 2, 3, 4 }, 4, PACK_WRITE, 0);
     setup.clock.seconds = 1'700'000'000u;
 
