@@ -83,6 +83,16 @@ void CPackTrans::deleteInstance()
     delete getInstanceWithoutCreating();
 }
 
+void CPackTrans::resetState()
+{
+    clearSendQueue();
+    current = PackEntry();
+    current.state = 2;
+    holding = false;
+    std::memset (slots.get(), 0, sizeof (RecvSlot) * (size_t) numRecvSlots);
+    currentSlot = 0;
+}
+
 void CPackTrans::addListener (MIDIReciverListener* listener)
 {
     receivers.add (listener);

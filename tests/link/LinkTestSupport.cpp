@@ -22,7 +22,7 @@ LinkRig::LinkRig()
         return 0;
     });
 
-    CPackTrans::getInstance();
+    CPackTrans::getInstance()->addListener (&receiver);
     auto* manager = ZRMIDIDeviceManager::getInstance();
     MIDIManager::getInstance()->stopTimer();
     manager->addListener (&events);
@@ -61,6 +61,20 @@ bool LinkRig::connect()
             return true;
     }
     return state() == FSM_IDLE;
+}
+
+bool LinkRig::connectAndSettle()
+{
+    const bool answered = connect()
+        && waitFor ([this] { return receiver.messageCount() == 1 && receiver.getSystemReplies().size() == 1; })
+        && settle();
+    receiver.clear();
+    return answered;
+}
+
+bool LinkRig::settle()
+{
+    return waitFor ([this] { return unit.isIdle(); });
 }
 
 std::vector<juce::int64> LinkRig::pumpAll (int maxSteps)
