@@ -255,3 +255,38 @@ TEST_F (RecordTraffic, MalformedAnswersFromTheUnit)
     rig.pumpAll();
     EXPECT_EQ (settle(), (std::vector<std::string> { "sendProgress 4 4", "messageParsed 6 -1 -2 [] 0" }));
 }
+
+TEST_F (RecordTraffic, ClosingWhileTheUnitStreamsRecordsNeitherHangsNorCrashes)
+{
+    std::vector<Bytes> patch;
+    {
+        const std::lock_guard<std::mutex> l (records.getLock());
+        patch.push_back (records.patchMessage (1, 5));
+    }
+    rig.unit.startStreaming (patch[0]);
+
+    const std::string parsed = "messageParsed 1200 5 1";
+    const auto countParsed = [&]
+    {
+        int n = 0;
+        for (auto& line : recorder.lines())
+            n += line.rfind (parsed, 0) == 0 ? 1 : 0;
+        return n;
+    };
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+        if (round > 0)
+            rig.tick (26);
+        ASSERT_TRUE (rig.connect());
+        const int before = countParsed();
+        ASSERT_TRUE (LinkRig::waitFor ([&] { return countParsed() > before; }));
+
+        const auto start = juce::Time::getMillisecondCounter();
+        ZRMIDIDeviceManager::getInstance()->closeDevice();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+        EXPECT_EQ (rig.state(), FSM_CLOSED);
+    }
+    rig.unit.stopStreaming();
+}
