@@ -77,6 +77,7 @@ struct SendCase
     std::function<void (SendMsgHander&)> op;
     uint8_t packType;
     const char* bytes;
+    bool merges = false;   // a second copy queued behind it replaces it
 };
 } // namespace
 
@@ -97,9 +98,9 @@ TEST_F (RecordTraffic, EveryOutgoingMessageReachesTheUnitByteForByte)
         { "sendPatchRecords", [&] (auto& s) { s.sendPatchRecords (setting, 8, 12, 1); }, 0x12,
           "00 00 04 00 01 00 0C 00 06 00 04 00 00 00 50 00" },
         { "sendPatchRecordsMerged", [&] (auto& s) { s.sendPatchRecordsMerged (setting, 8, 12, 0, 2); }, 0x12,
-          "00 00 04 00 00 00 0C 00 06 00 04 00 00 00 50 00" },
+          "00 00 04 00 00 00 0C 00 06 00 04 00 00 00 50 00", true },
         { "sendRecords", [] (auto& s) { s.sendRecords (toArray (hex ("08 10 04 00 01 00 EC FF")), 8, 2); }, 0x12,
-          "08 10 04 00 01 00 EC FF" },
+          "08 10 04 00 01 00 EC FF", true },
         { "sendRecords past the array", [] (auto& s) { s.sendRecords (toArray (hex ("08 10 04 00 01 00")), 8, 0); }, 0x12,
           "08 10 04 00 01 00 00 00" },
         { "uploadPatch", [] (auto& s) { s.uploadPatch (toArray (hex ("02 00 58 00 03 00 00*86")), 92, 3); }, 0x12,
@@ -115,6 +116,14 @@ TEST_F (RecordTraffic, EveryOutgoingMessageReachesTheUnitByteForByte)
         ASSERT_EQ (got.size(), 1u) << c.name;
         EXPECT_EQ ((int) got[0].packetType, (int) c.packType) << c.name;
         EXPECT_EQ (toHex (got[0].bytes), toHex (hex (c.bytes))) << c.name;
+
+        // The merge id, by its effect: behind an older entry, a second copy replaces the
+        // first only when the message carries a non-zero id.
+        sender.requestStatus();
+        c.op (sender);
+        c.op (sender);
+        EXPECT_EQ (rig.packets().getQueueSize(), c.merges ? 2 : 3) << c.name;
+        sent();
     }
     EXPECT_EQ (rig.unit.malformedPackets(), 0);
 }
