@@ -6,9 +6,11 @@ namespace link_test
 {
 void resetLinkSingletons()
 {
+    // The order of shut-down: the state machine goes with its ports before the packet layer,
+    // so that no delivery reaches a deleted layer.
     ZRMIDIDeviceManager::deleteInstance();
-    CPackTrans::deleteInstance();
     MIDIManager::deleteInstance();
+    CPackTrans::deleteInstance();
 }
 
 LinkRig::LinkRig()
