@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared pieces of the link tests: a clock the test moves, recorders for what the link
+// Shared helpers of the link tests: a clock the test moves, recorders for what the link
 // reports, and a rig that connects the link to the virtual unit and tears it down again.
 
 #include "link/CPackTrans.h"
