@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared pieces of the link tests: a clock the test moves, recorders for what the link
+// Shared helpers of the link tests: a clock the test moves, recorders for what the link
 // reports, and a rig that connects the link to the virtual unit and tears it down again.
 
 #include "link/CPackTrans.h"
@@ -122,7 +122,7 @@ struct DeviceEvents : public MIDIDeviceInterfaceListener
     std::atomic<int> opened { 0 }, closed { 0 }, closeRequested { 0 };
 };
 
-/** Deletes the link's singletons, newest first, so that the next use starts afresh. */
+/** Deletes the link's singletons in the order of shut-down, so that the next use starts afresh. */
 void resetLinkSingletons();
 
 /** The link wired to a virtual unit with a manual clock; ticks are driven by the test (the
