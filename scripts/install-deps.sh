@@ -11,6 +11,7 @@ packages=(
     libsoxr-dev libfftw3-dev libeigen3-dev nlohmann-json3-dev liblzo2-dev
     fonttools fonts-noto-cjk python3
     xvfb xauth x11-apps netpbm
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()

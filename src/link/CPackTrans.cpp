@@ -83,6 +83,16 @@ void CPackTrans::deleteInstance()
     delete getInstanceWithoutCreating();
 }
 
+void CPackTrans::resetState()
+{
+    clearSendQueue();
+    current = PackEntry();
+    current.state = 2;
+    holding = false;
+    std::memset (slots.get(), 0, sizeof (RecvSlot) * (size_t) numRecvSlots);
+    currentSlot = 0;
+}
+
 void CPackTrans::addListener (MIDIReciverListener* listener)
 {
     receivers.add (listener);
@@ -129,6 +139,12 @@ int CPackTrans::queueMessage (const juce::Array<juce::uint8>& data, int totalLen
     return 0;
 }
 
+// The pauses on the wire (5 ms after a full packet but a message's first and after a
+// message's last packet, 1000 ms more after a message of several packets) are kept by holding
+// back the pump's next steps rather than by sleeping: the pump runs on the message thread, and
+// the record parser on the MIDI input thread waits for the message-manager lock, so a sleeping
+// message thread would stall every incoming record and the window. The unit sees the same
+// timing either way.
 void CPackTrans::holdBack (int milliseconds)
 {
     if (! holding)

@@ -127,6 +127,10 @@ public:
     /** The next free receive slot after the current one, -1 when there is none. */
     int nextFreeSlot (int current);
 
+    /** Back to the state of a fresh layer: empty queue, nothing being sent, no pause, every
+        receive slot free. */
+    void resetState();
+
     void addListener (MIDIReciverListener* listener);
     void removeListener (MIDIReciverListener* listener);
 

@@ -37,7 +37,19 @@ DeliveryLock::DeliveryLock()
     }
 
     // An abort that came before tryEnter is kept by the lock, so none is lost.
+    auto* thread = juce::Thread::getCurrentThread();
+    ExitWatch exitWatch (lock);
+    if (thread != nullptr)
+    {
+        thread->addListener (&exitWatch);
+        if (thread->threadShouldExit())
+            lock.abort();
+    }
+
     locked = owns = lock.tryEnter();
+
+    if (thread != nullptr)
+        thread->removeListener (&exitWatch);
 
     const juce::ScopedLock sl (p.guard);
     p.waiting.removeFirstMatchingValue (&lock);

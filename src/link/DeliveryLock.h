@@ -30,6 +30,13 @@ public:
     };
 
 private:
+    struct ExitWatch : public juce::Thread::Listener
+    {
+        explicit ExitWatch (const juce::MessageManager::Lock& l) : lock (l) {}
+        void exitSignalSent() override { lock.abort(); }
+        const juce::MessageManager::Lock& lock;
+    };
+
     juce::MessageManager::Lock lock;
     bool locked = false, owns = false;
 

@@ -103,6 +103,11 @@ MidiPortProvider& current()
     return systemDevices();
 }
 
+MidiPortProvider* installed()
+{
+    return installedProvider.load();
+}
+
 void install (MidiPortProvider* provider)
 {
     installedProvider.store (provider);

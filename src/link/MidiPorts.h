@@ -59,6 +59,8 @@ namespace MidiPorts
 MidiPortProvider& current();
 /** Installs a provider, which the caller keeps alive; nullptr restores the framework's devices. */
 void install (MidiPortProvider* provider);
+/** The installed provider, or nullptr when the framework's devices are in force. */
+MidiPortProvider* installed();
 /** The framework's MIDI devices (MidiInput and MidiOutput). */
 MidiPortProvider& systemDevices();
 } // namespace MidiPorts

@@ -75,8 +75,10 @@ SendMsgThread::SendMsgThread() : juce::Thread ("") {}
 
 SendMsgThread::~SendMsgThread()
 {
+    // run() only starts the timer; waiting for it to return is short. A thread killed by
+    // force would die inside the framework's timer code.
+    stopThread (threadStopWaitMs);
     stopTimer();
-    stopThread (1);
 }
 
 void SendMsgThread::run()
@@ -98,7 +100,7 @@ SendMsgHander::SendMsgHander()
 
 SendMsgHander::~SendMsgHander()
 {
-    thread.stopThread (1);
+    thread.stopThread (SendMsgThread::threadStopWaitMs);
     if (instance == this)
         instance = nullptr;
     thread.stopTimer();

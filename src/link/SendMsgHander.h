@@ -48,6 +48,9 @@ public:
 
     void run() override;
     void timerCallback() override;
+
+    /** How long stopping waits for run() to return. */
+    static constexpr int threadStopWaitMs = 2000;
 };
 
 /** Builds every message the editor sends and queues it in the packet layer, or hands it to

@@ -9,8 +9,8 @@ using namespace link_test;
 TEST (CloseWhileStreaming, HundredClosesEachEndWithinASecond)
 {
     LinkRig rig;
-    RecordingReceiver receiver (true);
-    rig.packets().addListener (&receiver);
+    auto& receiver = rig.receiver;
+    receiver.setLockLikeParser (true);
 
     vu::Bytes message (2000);
     for (size_t i = 0; i < message.size(); ++i)
@@ -50,5 +50,4 @@ TEST (CloseWhileStreaming, HundredClosesEachEndWithinASecond)
     EXPECT_GE (streamed, 100);
     EXPECT_EQ (100, rig.events.closed.load());
     RecordProperty ("slowest_close_ms", (int) slowest);
-    rig.packets().removeListener (&receiver);
 }

@@ -243,3 +243,26 @@ TEST (Connection, MachineIgnoresEventsWithoutTransition)
     EXPECT_EQ (FSM_SEARCHING, rig.state());
     EXPECT_TRUE (rig.unit.editorTraffic().empty());
 }
+
+TEST (Connection, LateOrHeldAnswersKeepTheGreetingGoing)
+{
+    {
+        LinkRig rig;
+        rig.unit.holdReplies (true);
+        rig.tick (3);
+        EXPECT_EQ (FSM_OPENED, rig.state());
+        EXPECT_EQ (6u, rig.unit.editorTraffic().size());
+        rig.unit.holdReplies (false);
+        EXPECT_TRUE (LinkRig::waitFor ([&] { return rig.state() == FSM_IDLE; }));
+        EXPECT_EQ (1, rig.events.opened.load());
+    }
+    {
+        // Answers 300 ms late: the machine waits in its opened state until they come.
+        LinkRig rig;
+        rig.unit.setAnswerDelayMs (300);
+        const auto start = juce::Time::getMillisecondCounter();
+        rig.tick();
+        EXPECT_TRUE (LinkRig::waitFor ([&] { return rig.state() == FSM_IDLE; }));
+        EXPECT_GE (juce::Time::getMillisecondCounter() - start, 250u);
+    }
+}

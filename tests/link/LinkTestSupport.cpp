@@ -2,13 +2,41 @@
 
 #include "harness/Harness.h"
 
+#include <gtest/gtest.h>
+
 namespace link_test
 {
+namespace
+{
+/** No MIDI ports at all: the default of every test, so that nothing reaches the system's MIDI
+    service; link tests put the virtual unit's ports in place. */
+class NoMidiPorts final : public MidiPortProvider
+{
+public:
+    juce::Array<MidiPortInfo> getInputs() override  { return {}; }
+    juce::Array<MidiPortInfo> getOutputs() override { return {}; }
+    std::unique_ptr<MidiInputPort> openInput (const juce::String&, MidiPortInputHandler&) override { return nullptr; }
+    std::unique_ptr<MidiOutputPort> openOutput (const juce::String&) override { return nullptr; }
+};
+
+struct NoMidiPortsEnvironment final : public ::testing::Environment
+{
+    void SetUp() override    { MidiPorts::install (&ports); }
+    void TearDown() override { MidiPorts::install (nullptr); }
+    NoMidiPorts ports;
+};
+
+[[maybe_unused]] const auto* const noMidiPortsEnvironment =
+    ::testing::AddGlobalTestEnvironment (new NoMidiPortsEnvironment());
+} // namespace
+
 void resetLinkSingletons()
 {
+    // The order of shut-down: the state machine goes with its ports before the packet layer,
+    // so that no delivery reaches a deleted layer.
     ZRMIDIDeviceManager::deleteInstance();
-    CPackTrans::deleteInstance();
     MIDIManager::deleteInstance();
+    CPackTrans::deleteInstance();
 }
 
 LinkRig::LinkRig()
@@ -22,7 +50,7 @@ LinkRig::LinkRig()
         return 0;
     });
 
-    CPackTrans::getInstance();
+    CPackTrans::getInstance()->addListener (&receiver);
     auto* manager = ZRMIDIDeviceManager::getInstance();
     MIDIManager::getInstance()->stopTimer();
     manager->addListener (&events);
@@ -61,6 +89,20 @@ bool LinkRig::connect()
             return true;
     }
     return state() == FSM_IDLE;
+}
+
+bool LinkRig::connectAndSettle()
+{
+    const bool answered = connect()
+        && waitFor ([this] { return receiver.messageCount() == 1 && receiver.getSystemReplies().size() == 1; })
+        && settle();
+    receiver.clear();
+    return answered;
+}
+
+bool LinkRig::settle()
+{
+    return waitFor ([this] { return unit.isIdle(); });
 }
 
 std::vector<juce::int64> LinkRig::pumpAll (int maxSteps)

@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared pieces of the link tests: a clock the test moves, recorders for what the link
+// Shared helpers of the link tests: a clock the test moves, recorders for what the link
 // reports, and a rig that connects the link to the virtual unit and tears it down again.
 
 #include "link/CPackTrans.h"
@@ -40,9 +40,8 @@ private:
 class RecordingReceiver : public MIDIReciverListener
 {
 public:
-    /** With lockLikeParser, each message is handled under the delivery lock, as the record
-        parser does. */
-    explicit RecordingReceiver (bool lockLikeParser = false) : lockMessages (lockLikeParser) {}
+    /** Handles each message under the delivery lock, as the record parser does. */
+    void setLockLikeParser (bool shouldLock) { lockMessages = shouldLock; }
 
     void onProgramChange (const juce::uint8* b, int n) override   { add (programChanges, b, n); }
     void onControlChange (const juce::uint8* b, int n) override   { add (controlChanges, b, n); }
@@ -108,7 +107,7 @@ private:
         return from;
     }
 
-    bool lockMessages;
+    std::atomic<bool> lockMessages { false };
     mutable std::mutex mutex;
     std::vector<Bytes> messages, systemReplies, firmware, programChanges, controlChanges;
     std::vector<std::pair<int, int>> sentReports;
@@ -123,7 +122,7 @@ struct DeviceEvents : public MIDIDeviceInterfaceListener
     std::atomic<int> opened { 0 }, closed { 0 }, closeRequested { 0 };
 };
 
-/** Deletes the link's singletons, newest first, so that the next use starts afresh. */
+/** Deletes the link's singletons in the order of shut-down, so that the next use starts afresh. */
 void resetLinkSingletons();
 
 /** The link wired to a virtual unit with a manual clock; ticks are driven by the test (the
@@ -139,6 +138,10 @@ public:
     int state() const;
     /** Ticks until the unit has answered and the machine is idle; false on time-out. */
     bool connect();
+    /** Connects and waits for both replies to the greeting, then clears the receiver. */
+    bool connectAndSettle();
+    /** Waits until the unit has delivered everything and the editor has handled it. */
+    bool settle();
     /** Runs the message loop until the condition holds (at most two seconds). */
     static bool waitFor (const std::function<bool()>& condition, int timeoutMs = 2000);
 
@@ -153,6 +156,8 @@ public:
     vu::VirtualUnit unit;
     vu::VirtualUnitPorts ports { unit };
     DeviceEvents events;
+    /** Hears the packet layer from the start to the end of the rig. */
+    RecordingReceiver receiver;
     std::vector<AlertRequest> alerts;
 };
 } // namespace link_test

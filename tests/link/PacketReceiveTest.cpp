@@ -24,35 +24,18 @@ juce::Array<juce::uint8> toArray (const Bytes& b)
 
 struct ReceiveRig
 {
-    ReceiveRig()
+    ReceiveRig() : receiver (rig.receiver)
     {
-        rig.packets().addListener (&receiver);
-        // Connected once the greeting has been answered with both replies.
-        connected = rig.connect()
-                 && LinkRig::waitFor ([this] { return receiver.messageCount() == 1
-                                                      && receiver.getSystemReplies().size() == 1; });
-        receiver.clear();
+        connected = rig.connectAndSettle();
     }
-    ~ReceiveRig() { rig.packets().removeListener (&receiver); }
 
-    /** Sends a marker message and waits until it has arrived, so that everything the unit
-        sent before it has been handled. */
+    /** Waits until the unit has sent everything and the editor has handled it; the messages
+        that arrived are then in withoutMarkers. */
     bool settle()
     {
-        const Bytes marker { 0x7E, 0x7E, 0x00, 0x00 };
-        rig.unit.sendMessage (marker);
-        const bool arrived = LinkRig::waitFor ([this, marker]
-        {
-            const auto m = receiver.getMessages();
-            return ! m.empty() && m.back() == marker;
-        });
-        if (arrived)
-        {
-            auto m = receiver.getMessages();
-            m.pop_back();
-            withoutMarkers = m;
-        }
-        return arrived;
+        const bool done = rig.settle();
+        withoutMarkers = receiver.getMessages();
+        return done;
     }
 
     int busySlots()
@@ -65,7 +48,7 @@ struct ReceiveRig
     }
 
     LinkRig rig;
-    RecordingReceiver receiver;
+    RecordingReceiver& receiver;
     bool connected = false;
     std::vector<Bytes> withoutMarkers;
 };

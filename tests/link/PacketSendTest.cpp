@@ -45,9 +45,7 @@ TEST (PacketSend, MessageLengthsGiveExactPacketsAndPauses)
     {
         SCOPED_TRACE (c.length);
         LinkRig rig;
-        RecordingReceiver receiver;
-        rig.packets().addListener (&receiver);
-        ASSERT_TRUE (rig.connect());
+        ASSERT_TRUE (rig.connectAndSettle());
         rig.unit.clearLogs();
 
         const auto message = patternMessage (c.length);
@@ -73,8 +71,7 @@ TEST (PacketSend, MessageLengthsGiveExactPacketsAndPauses)
         EXPECT_EQ (0, rig.unit.malformedPackets());
 
         const std::vector<std::pair<int, int>> reports { { c.length, c.length }, { 1, 1 } };
-        EXPECT_EQ (reports, receiver.getSentReports());
-        rig.packets().removeListener (&receiver);
+        EXPECT_EQ (reports, rig.receiver.getSentReports());
     }
 }
 
@@ -193,11 +190,8 @@ TEST (PacketSend, RefusesWhatWouldNotFitTheLengthField)
 TEST (PacketSend, QueueDrainsWhileTheLinkIsClosed)
 {
     LinkRig rig;
-    RecordingReceiver receiver;
-    rig.packets().addListener (&receiver);
     rig.packets().queueMessage (toArray (patternMessage (400)), 400, PACK_WRITE, 0);
     rig.pumpAll();
     EXPECT_TRUE (rig.unit.editorTraffic().empty());
-    EXPECT_EQ ((std::vector<std::pair<int, int>> { { 400, 400 } }), receiver.getSentReports());
-    rig.packets().removeListener (&receiver);
+    EXPECT_EQ ((std::vector<std::pair<int, int>> { { 400, 400 } }), rig.receiver.getSentReports());
 }

@@ -1,5 +1,6 @@
 #include "link/ReceivedMsgHandle.h"
 #include "link/ZRMIDIDeviceManager.h"
+#include "link/LinkTestSupport.h"
 #include "link/RecordTestBytes.h"
 #include "link/RecordingDataListener.h"
 #include "model/ConstVar.h"
@@ -193,6 +194,11 @@ TEST_F (RecordParser, HelloAndSoftwareStateReplies)
     ASSERT_NE (ZRMIDIDeviceManager::getInstanceWithoutCreating(), nullptr);
     EXPECT_EQ (ZRMIDIDeviceManager::getInstanceWithoutCreating()->getDeviceVariant(), 7);
     EXPECT_EQ (log.front(), "helloReceived 1");
+    // The link manager the hello created would keep searching for ports: take it down.
+    ReceivedMsgHandle::deleteInstance();
+    link_test::resetLinkSingletons();
+    parser = ReceivedMsgHandle::getInstance();
+    parser->addListener (&recorder);
 
     auto* cv = ConstVar::getInstance();
     struct Case { const char* reply; int hello; int deviceType; };

@@ -403,6 +403,7 @@ void VirtualUnit::run()
             continue;
         }
 
+        delivering = true;
         lock.unlock();
         if (connected)
         {
@@ -413,6 +414,7 @@ void VirtualUnit::run()
                 ++delivered;
             }
         }
+        delivering = false;
         if (++sinceRest >= 8)
         {
             sinceRest = 0;
@@ -424,6 +426,12 @@ void VirtualUnit::run()
         }
         lock.lock();
     }
+}
+
+bool VirtualUnit::isIdle()
+{
+    const std::lock_guard<std::mutex> lock (queueMutex);
+    return outgoing.empty() && ! streaming && ! delivering.load();
 }
 
 // Behaviour and state ----------------------------------------------------------------------

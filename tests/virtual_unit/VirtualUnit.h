@@ -136,6 +136,9 @@ public:
     std::vector<Message> receivedMessages() const;
     /** Packets from the editor the unit could not read. */
     int malformedPackets() const;
+    /** Nothing queued, not streaming and no delivery running; everything delivered so far
+        has been handled completely by the editor. */
+    bool isIdle();
     /** MIDI messages delivered to the editor's input. */
     int deliveredCount() const { return delivered.load(); }
     void clearLogs();
@@ -172,6 +175,7 @@ private:
     std::atomic<bool> silent { false }, hold { false }, interleave { false }, connected { true };
     std::atomic<int> answerDelayMs { 0 };
     std::atomic<int> delivered { 0 };
+    std::atomic<bool> delivering { false };
 
     std::mutex queueMutex;
     std::condition_variable queueCondition;

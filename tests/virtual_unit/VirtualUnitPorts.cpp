@@ -79,14 +79,17 @@ VirtualUnitPorts::~VirtualUnitPorts()
 
 void VirtualUnitPorts::install()
 {
+    if (installed)
+        return;
+    previous = MidiPorts::installed();
     installed = true;
     MidiPorts::install (this);
 }
 
 void VirtualUnitPorts::uninstall()
 {
-    if (installed && &MidiPorts::current() == this)
-        MidiPorts::install (nullptr);
+    if (installed && MidiPorts::installed() == this)
+        MidiPorts::install (previous);
     installed = false;
 }
 

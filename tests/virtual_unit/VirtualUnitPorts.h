@@ -17,7 +17,8 @@ public:
     explicit VirtualUnitPorts (VirtualUnit& unit);
     ~VirtualUnitPorts() override;
 
-    /** Makes these ports the editor's (and undoes it on destruction). */
+    /** Makes these ports the editor's; uninstall (or destruction) brings back the ports that
+        were in force before. */
     void install();
     void uninstall();
 
@@ -53,6 +54,7 @@ private:
     juce::StringArray foreignInputs, foreignOutputs;
     juce::String inputName { "KTR-450 MIDI 1" }, outputName { "KTR-450 MIDI 1" };
     bool plugged = true, failOutput = false, failInput = false, installed = false;
+    MidiPortProvider* previous = nullptr;
     std::atomic<int> liveInputs { 0 }, liveOutputs { 0 };
 };
 } // namespace vu
