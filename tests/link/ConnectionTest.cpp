@@ -175,7 +175,8 @@ struct CloseInsideDelivery : public MIDIMessageListener
 TEST (Connection, CloseRequests)
 {
     LinkRig rig;
-    ASSERT_TRUE (rig.connect());
+    // The unit is quiet from here on: the deliveries below come from the test thread.
+    ASSERT_TRUE (rig.connectAndSettle());
     CloseInsideDelivery closer;
     MIDIManager::getInstance()->addMessageListener (&closer);
     const auto note = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
