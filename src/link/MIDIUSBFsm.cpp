@@ -186,6 +186,16 @@ void MIDIPortPair::closeOutput()
     outputName = {};
 }
 
+MIDIPortPair::ScopedDelivery::ScopedDelivery (MIDIPortPair& p)
+    : pair (p), previous (p.deliveringThread.exchange (juce::Thread::getCurrentThreadId()))
+{
+}
+
+MIDIPortPair::ScopedDelivery::~ScopedDelivery()
+{
+    pair.deliveringThread = previous;
+}
+
 void MIDIPortPair::closeInput()
 {
     std::unique_ptr<MidiInputPort> old;
@@ -194,7 +204,19 @@ void MIDIPortPair::closeInput()
         old = std::move (input);
         openedInputIdentifier = {};
     }
-    if (old != nullptr)
+    if (old != nullptr && deliveringThread.load() == juce::Thread::getCurrentThreadId())
+    {
+        // Closed from inside one of the input's own deliveries, which stopping would wait for:
+        // nothing more is taken from it from now on, and it is stopped and deleted on the
+        // message thread once this delivery has returned.
+        std::shared_ptr<MidiInputPort> retired (old.release());
+        juce::MessageManager::callAsync ([retired]
+        {
+            const DeliveryLock::ScopedClosing closing;
+            retired->stop();
+        });
+    }
+    else if (old != nullptr)
     {
         // Stopping waits for a running delivery; deliveries waiting for the message thread
         // give up meanwhile (DeliveryLock).
@@ -288,7 +310,10 @@ void MIDIUSBFsm::handleIncomingMidiMessage (juce::MidiInput* source, const juce:
 void MIDIUSBFsm::handlePortMessage (const juce::String& sourceIdentifier, const juce::MidiMessage& message)
 {
     if (portPair->isFromOpenedInput (sourceIdentifier))
+    {
+        const MIDIPortPair::ScopedDelivery delivery (*portPair);
         fireEvent (EV_MESSAGE_IN, this, const_cast<juce::MidiMessage*> (&message));
+    }
 }
 
 void MIDIUSBFsm::addMessageListener (MIDIMessageListener* listener)

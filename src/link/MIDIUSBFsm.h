@@ -120,6 +120,15 @@ public:
     /** True when a message from this source belongs to the opened input. */
     bool isFromOpenedInput (const juce::String& sourceIdentifier) const;
 
+    /** Marks the calling thread as delivering a message of the opened input for its lifetime. */
+    struct ScopedDelivery
+    {
+        explicit ScopedDelivery (MIDIPortPair& p);
+        ~ScopedDelivery();
+        MIDIPortPair& pair;
+        juce::Thread::ThreadID previous;
+    };
+
     /** A successful open of both ports ends a streak of open failures, whose message box
         is shown once. */
     void resetOpenErrorReport() { openErrorShown = false; }
@@ -144,6 +153,7 @@ private:
     mutable juce::CriticalSection portLock;
     juce::String openedOutputName;
     bool openErrorShown = false;
+    std::atomic<juce::Thread::ThreadID> deliveringThread { nullptr };
 };
 
 /** The connection state machine of the USB MIDI link. */

@@ -175,7 +175,8 @@ struct CloseInsideDelivery : public MIDIMessageListener
 TEST (Connection, CloseRequests)
 {
     LinkRig rig;
-    ASSERT_TRUE (rig.connect());
+    // The unit is quiet from here on: the deliveries below come from the test thread.
+    ASSERT_TRUE (rig.connectAndSettle());
     CloseInsideDelivery closer;
     MIDIManager::getInstance()->addMessageListener (&closer);
     const auto note = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
@@ -191,7 +192,7 @@ TEST (Connection, CloseRequests)
     EXPECT_EQ (1, rig.events.closeRequested.load());
     EXPECT_EQ (0, rig.events.closed.load());
     EXPECT_EQ (FSM_IDLE, rig.state());
-    EXPECT_EQ (0, rig.ports.openInputs() + rig.ports.openOutputs());
+    EXPECT_TRUE (LinkRig::waitFor ([&] { return rig.ports.openInputs() + rig.ports.openOutputs() == 0; }));
     rig.tick();
     EXPECT_EQ (FSM_CLOSED, rig.state());
     EXPECT_EQ (1, rig.events.closed.load());
@@ -208,6 +209,37 @@ TEST (Connection, CloseRequests)
     ZRMIDIDeviceManager::getInstance()->closeDevice();
     EXPECT_EQ (FSM_CLOSED, rig.state());
     EXPECT_EQ (2, rig.events.closed.load());
+}
+
+TEST (Connection, CloseFromInsideADeliveryOnTheInputThread)
+{
+    // A listener on the MIDI input thread closes the link when the unit sends a program
+    // change: the input cannot wait for its own delivery, so it is stopped afterwards.
+    struct Closer : public MIDIMessageListener
+    {
+        void handleMidiMessage (const juce::MidiMessage& m) override
+        {
+            if (m.isProgramChange())
+            {
+                ZRMIDIDeviceManager::getInstance()->closeDevice();
+                ++calls;
+            }
+        }
+        std::atomic<int> calls { 0 };
+    } closer;
+
+    LinkRig rig;
+    ASSERT_TRUE (rig.connectAndSettle());
+    MIDIManager::getInstance()->addMessageListener (&closer);
+    rig.unit.sendRaw ({ 0xC0, 0x05 });
+    rig.unit.sendRaw ({ 0xC0, 0x06 });
+    EXPECT_TRUE (LinkRig::waitFor ([&] { return rig.ports.openInputs() + rig.ports.openOutputs() == 0; }));
+    EXPECT_EQ (1, closer.calls.load());
+    EXPECT_EQ (1, rig.events.closeRequested.load());
+    EXPECT_TRUE (rig.settle());
+    rig.tick();
+    EXPECT_EQ (FSM_CLOSED, rig.state());
+    MIDIManager::getInstance()->removeMessageListener (&closer);
 }
 
 TEST (Connection, EventsAndVariantReachTheListeners)

@@ -352,19 +352,23 @@ void VirtualUnit::stopStreaming()
     streaming = false;
 }
 
-void VirtualUnit::attachSink (Sink newSink)
+void VirtualUnit::attachSink (Sink newSink, const void* owner)
 {
     {
         const std::lock_guard<std::mutex> lock (sinkMutex);
         sink = std::move (newSink);
+        sinkOwner = owner;
     }
     queueCondition.notify_all();
 }
 
-void VirtualUnit::detachSink()
+void VirtualUnit::detachSink (const void* owner)
 {
     const std::lock_guard<std::mutex> lock (sinkMutex);
+    if (sinkOwner != owner)
+        return;
     sink = nullptr;
+    sinkOwner = nullptr;
 }
 
 void VirtualUnit::run()

@@ -82,10 +82,11 @@ public:
     // Wire ---------------------------------------------------------------------------------
     /** One MIDI message from the editor (system-exclusive ones with F0 and F7). */
     void fromEditor (const Bytes& midi);
-    /** Connects the editor's input; deliveries run on the unit's thread. */
-    void attachSink (Sink sink);
-    /** Disconnects it; returns when no delivery is running any more. */
-    void detachSink();
+    /** Connects the editor's input (owner names it); deliveries run on the unit's thread. */
+    void attachSink (Sink sink, const void* owner);
+    /** Disconnects the owner's sink, if it is still the connected one; returns when no
+        delivery is running any more. */
+    void detachSink (const void* owner);
 
     // Behaviour ----------------------------------------------------------------------------
     void setSilent (bool silent);             // answers nothing
@@ -187,6 +188,7 @@ private:
 
     std::mutex sinkMutex;
     Sink sink;
+    const void* sinkOwner = nullptr;
 
     std::thread thread;
 };

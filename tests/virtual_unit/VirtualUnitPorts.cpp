@@ -29,7 +29,7 @@ public:
         owner.unit.attachSink ([h, id] (const Bytes& midi)
         {
             h->handlePortMessage (id, juce::MidiMessage (midi.data(), (int) midi.size()));
-        });
+        }, this);
     }
 
     void stop() override
@@ -37,7 +37,7 @@ public:
         if (! started)
             return;
         started = false;
-        owner.unit.detachSink();
+        owner.unit.detachSink (this);
     }
 
 private:
