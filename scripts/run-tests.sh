@@ -1,12 +1,32 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; prints CTest's summary.
+# Installs what is missing, builds everything and runs every test; then builds a second tree
+# with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there again, failing
+# on any report. KORVALIN_ASAN=0 skips the second tree.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${KORVALIN_BUILD_DIR:-$root/build}"
+asan_dir="${KORVALIN_ASAN_BUILD_DIR:-$root/build-asan}"
+jobs="${KORVALIN_JOBS:-$(nproc)}"
+
+run_suite() {
+    (cd "$1" && xvfb-run -a -s "-screen 0 1600x1000x24" \
+        ctest --no-tests=error --output-on-failure --parallel "$jobs")
+}
 
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Release
 
-cd "$build_dir"
-xvfb-run -a -s "-screen 0 1600x1000x24" \
-    ctest --no-tests=error --output-on-failure --parallel "${KORVALIN_JOBS:-$(nproc)}"
+start=$SECONDS
+"$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Release
+echo "Build took $((SECONDS - start)) s"
+run_suite "$build_dir"
+
+if [ "${KORVALIN_ASAN:-1}" = 0 ]; then
+    exit 0
+fi
+
+# shellcheck source=sanitizer-env.sh
+source "$root/scripts/sanitizer-env.sh"
+start=$SECONDS
+"$root/scripts/build.sh" "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALIN_SANITIZE=address
+echo "AddressSanitizer build took $((SECONDS - start)) s"
+run_suite "$asan_dir"
