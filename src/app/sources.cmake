@@ -1,2 +1,4 @@
 list(APPEND KORVALIN_SOURCES
-    app/DebugLogger.cpp)
+    app/CheckUpdate.cpp
+    app/DebugLogger.cpp
+    app/VersionsManager.cpp)
