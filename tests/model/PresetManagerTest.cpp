@@ -233,6 +233,18 @@ TEST_F (PresetManagerTest, StartsFromTheTemplateAndFollowsTheLink)
     EXPECT_EQ (ui.take(), (std::vector<std::string> { "deviceDisconnected", "deviceConnected 1 0" }));
 }
 
+TEST_F (PresetManagerTest, TempoSyncReadsTheEditBuffer)
+{
+    const auto& delays = DataManager::getInstance()->getAlgorithms ("DLY");
+    ASSERT_FALSE (delays.isEmpty());
+    auto* delay = delays[0];
+    ASSERT_EQ (delay->name, "Digital Delay");   // its time knob is bound to parameter 1
+    manager->getEditBuffer()->modules[MODULE_DLY].values[1] = 1.0f;
+    EXPECT_TRUE (delay->isTempoSynced (0));
+    manager->getEditBuffer()->modules[MODULE_DLY].values[1] = 0.0f;
+    EXPECT_FALSE (delay->isTempoSynced (0));
+}
+
 TEST_F (PresetManagerTest, TheUnitsPatchesEditBufferAndGlobalRecordsLandInTheModel)
 {
     for (int i : { 0, 5, 197 })
