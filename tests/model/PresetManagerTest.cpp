@@ -811,3 +811,116 @@ TEST_F (PresetManagerTest, DeleteResetsAtOnceAndHandsTheListToTheJob)
     EXPECT_EQ (manager->getEditBuffer()->header.tempo, 120);
     EXPECT_EQ (ui.take(), (std::vector<std::string> { "showProgress 17 2 200" }));
 }
+
+TEST_F (PresetManagerTest, AssignmentAndAlgorithmRules)
+{
+    auto* e = manager->getEditBuffer();
+    const std::string A = "0000040000000500";
+
+    // A new EXP target takes the bounds of a same-target entry of its group; a range change
+    // reaches the group's entries with that target and is sent once for each.
+    e->expAssigns[3].module = 2; e->expAssigns[3].paramIndex = 0; e->expAssigns[3].bound1 = 10.0f; e->expAssigns[3].bound2 = 1.0f;
+    e->expAssigns[0].module = 2; e->expAssigns[0].paramIndex = 0; e->expAssigns[0].bound1 = 7.0f;
+    ExpTargetRecord t; t.slot = 0x12; t.module = 2; t.paramIndex = 0;
+    manager->setExpTarget (&t, 0);
+    EXPECT_EQ (e->expAssigns[5].bound1, 10.0f);
+    EXPECT_EQ (e->expAssigns[5].bound2, 1.0f);
+    t.module = 255;
+    manager->setExpTarget (&t, 0);
+    EXPECT_EQ (e->expAssigns[5].bound1, 0.0f);
+    t.module = 2;
+    manager->setExpTarget (&t, 0);
+
+    ExpRangeRecord r; r.which = 1; r.slot = 0x12; r.value = 50.0f;
+    manager->setExpRange (&r, 1);
+    EXPECT_EQ (e->expAssigns[5].bound1, 50.0f);
+    EXPECT_EQ (e->expAssigns[3].bound1, 50.0f);
+    EXPECT_EQ (e->expAssigns[0].bound1, 7.0f);   // another group
+    const auto range = "18 " + A + toHex (hex ("0E 00 08 00 01 12 00 00 00 00 48 42"));
+    EXPECT_EQ (sent(), (std::vector<std::string> { range, range }));
+
+    // A new algorithm brings its defaults and clears the parameter of what targets it.
+    const auto& amps = DataManager::getInstance()->getAlgorithms ("AMP");
+    ASSERT_GT (amps.size(), 1);
+    e->quickKnobs[0].target = MODULE_AMP; e->quickKnobs[0].paramIndex = 5;
+    e->expAssigns[0].paramIndex = 3;
+    ModuleAlgorithmRecord a; a.module = MODULE_AMP; a.algorithmCode = (uint32_t) amps[1]->code;
+    manager->setModuleAlgorithm (&a, 0);
+    EXPECT_EQ (e->modules[MODULE_AMP].values[0], amps[1]->defaults[0]);
+    EXPECT_EQ (e->quickKnobs[0].paramIndex, 0);
+    EXPECT_EQ (e->expAssigns[0].paramIndex, 0);
+
+    // The AMP-to-CAB link, only for local choices while the switch is on.
+    const AlgorithmModel* linked = nullptr;
+    for (auto* amp : amps)
+        if (amp->cabCode != 0 && amp->cabCode != -1 && DataManager::getInstance()->getCabCodeForAmp (amp->code) == amp->cabCode)
+            linked = amp;
+    ASSERT_NE (linked, nullptr);
+    a.algorithmCode = (uint32_t) linked->code;
+    e->modules[MODULE_CAB].algorithmCode = 1;
+    manager->systemSettings.autoCabMatch = 0;
+    manager->setModuleAlgorithm (&a, 1);
+    EXPECT_EQ (e->modules[MODULE_CAB].algorithmCode, 1u);
+    manager->systemSettings.autoCabMatch = 1;
+    manager->setModuleAlgorithm (&a, 0);
+    EXPECT_EQ (e->modules[MODULE_CAB].algorithmCode, 1u);
+    manager->setModuleAlgorithm (&a, 1);
+    EXPECT_EQ (e->modules[MODULE_CAB].algorithmCode, (uint32_t) linked->cabCode);
+    EXPECT_EQ (sent().size(), 2u);   // the AMP record only, each time
+}
+
+TEST_F (PresetManagerTest, FlagsStylesAndReadReports)
+{
+    // A label while a stored patch is addressed: stored there, nothing sent.
+    manager->addressLocation = 1;
+    PatchLabelRecord label; label.index = 5; writeName16 (label, "Lbl");
+    manager->setPatchLabel (&label, 1);
+    EXPECT_EQ (readPatchLabel (manager->getPatches()[5]->header), "Lbl");
+    EXPECT_EQ (readPatchLabel (manager->getEditBuffer()->header), "");
+    EXPECT_TRUE (sent().empty());
+    manager->addressLocation = 0;
+
+    StyleNameRecord style; style.index = 3; writeName16 (style, "Clean");
+    manager->setStyleName (&style, 0);
+    style.index = 20;
+    manager->setStyleName (&style, 0);
+    EXPECT_EQ (ConstVar::getInstance()->styleNames[3], "Clean");
+    EXPECT_EQ (ConstVar::getInstance()->styleNames.size(), 20);
+
+    // The unit's edited flag: set by the drum state, kept by a 0, cleared by control 1 = 0.
+    DrumPlayRecord play; play.modifiedFlag = 1;
+    manager->setDrumPlay (&play, 0);
+    play.modifiedFlag = 0;
+    manager->setDrumPlay (&play, 0);
+    EXPECT_EQ (manager->editBufferModified, 1);
+    DrumControlRecord control; control.selector = DRUM_CTL_MODIFIED; control.value = 0;
+    manager->setDrumControl (&control, 0);
+    EXPECT_EQ (manager->editBufferModified, 0);
+
+    manager->changed = 0;
+    const auto settings = toHex (&manager->systemSettings, sizeof (SystemSettingsRecord));
+    SystemParamRecord p; p.selector = 10; p.value = 5;
+    manager->setSystemParam (&p, 0);
+    EXPECT_EQ (toHex (&manager->systemSettings, sizeof (SystemSettingsRecord)), settings);
+    EXPECT_EQ (manager->changed, 1);
+    p.selector = 35; p.value = 1;
+    manager->setSystemParam (&p, 0);
+    p.selector = 42;
+    manager->setSystemParam (&p, 0);
+    EXPECT_EQ (manager->footswitches[0].bankSelectMode, 1);
+    EXPECT_EQ (manager->footswitches[1].displayMode, 1);
+    p.selector = SYS_INPUT_LEVEL; p.value = 0xFFF6;
+    manager->setSystemParam (&p, 0);
+    EXPECT_EQ (manager->systemSettings.inputLevel, -10);
+
+    // One report per answered patch read, whatever index the message carried.
+    manager->request (REQUEST_STORED_PATCH, 33, 1);
+    sent();
+    manager->messageParsed (100, 40, LOCATION_STORED, { 0x0000, 0x0002, 0x0014 }, 0);
+    manager->messageParsed (100, 40, LOCATION_STORED, { 0x0000, 0x0014 }, 0);
+    manager->messageParsed (100, 40, LOCATION_EDIT_BUFFER, { 0x0000, 0x0002 }, 0);
+    EXPECT_EQ (ui.take(), (std::vector<std::string> { "requestProgress 272 3 1", "requestProgress 272 20 0",
+                                                      "requestProgress 0 0 1", "drumPlayChanged",
+                                                      "requestProgress 0 0 1", "drumPlayChanged", "drumPlayChanged",
+                                                      "requestProgress 16 33 1" }));
+}
