@@ -23,6 +23,17 @@ inline juce::MouseEvent mouseAt (juce::Component& c, float x, float y, bool pres
                              juce::MouseInputSource::defaultTiltY, &c, &c, time, { x, y }, time, 1, false);
 }
 
+/** A mouse event at a component's centre with the given modifier keys and buttons. */
+inline juce::MouseEvent makeMouseEvent (juce::Component& c, juce::ModifierKeys mods = {})
+{
+    const auto centre = c.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &c, &c, now, centre, now, 1, false);
+}
+
 /** One wheel notch up (positive) or down (negative). */
 inline juce::MouseWheelDetails wheel (float deltaY)
 {

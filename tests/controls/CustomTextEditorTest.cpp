@@ -1,5 +1,5 @@
 #include "controls/CustomTextEditor.h"
-#include "controls/ControlTestHelpers.h"
+#include "controls/ControlTestSupport.h"
 #include "harness/Harness.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <optional>
 
 using namespace testing_support;
+using namespace control_tests;
 
 namespace
 {
@@ -41,7 +42,7 @@ void act (CustomTextEditor& editor, const EditorCase& c)
         case Action::setValue:   editor.setValue (c.arg); break;
         case Action::clickUp:    editor.getPreviousButton().triggerClick(); break;
         case Action::clickDown:  editor.getNextButton().triggerClick(); break;
-        case Action::wheel:      editor.mouseWheelMove (makeMouseEvent (editor), wheelNotch (c.arg)); break;
+        case Action::wheel:      editor.mouseWheelMove (makeMouseEvent (editor), wheel (c.arg)); break;
         case Action::setMinimum: editor.setMinimum (c.arg); break;
         case Action::setMaximum: editor.setMaximum (c.arg); break;
         case Action::type:
@@ -168,7 +169,7 @@ TEST_F (CustomTextEditorTest, WhileTypingOnlyTheWheelMovesTheValueAndTheTypedTex
     ASSERT_TRUE (runUntil ([&] { return reports.size() == 1; }, 1000));
     EXPECT_FLOAT_EQ (reports.back(), 50);
 
-    editor.mouseWheelMove (makeMouseEvent (editor), wheelNotch (1));
+    editor.mouseWheelMove (makeMouseEvent (editor), wheel (1));
     EXPECT_FLOAT_EQ (editor.getValue(), 51);
     EXPECT_FLOAT_EQ (reports.back(), 51);
     EXPECT_EQ (label.getText(), "50");

@@ -1,10 +1,11 @@
 #include "controls/ZRSliderL.h"
-#include "controls/ControlTestHelpers.h"
+#include "controls/ControlTestSupport.h"
 #include "harness/Harness.h"
 
 #include <gtest/gtest.h>
 
 using namespace testing_support;
+using namespace control_tests;
 
 namespace
 {

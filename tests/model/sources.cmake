@@ -10,4 +10,5 @@ list(APPEND KORVALIN_TEST_SOURCES
     model/PresetManagerTest.cpp
     model/PresetModelTest.cpp
     model/RecordsTest.cpp
+    model/VersionTextTest.cpp
 )
