@@ -1,2 +1,5 @@
 list(APPEND KORVALIN_SOURCES
-    app/DebugLogger.cpp)
+    app/CheckUpdate.cpp
+    app/DebugLogger.cpp
+    app/FirmwareFiles.cpp
+    app/VersionsManager.cpp)

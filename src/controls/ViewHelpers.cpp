@@ -60,11 +60,12 @@ int runAlert (const AlertRequest& request)
     juce::AlertWindow window (request.title, request.message,
                               request.withIcon ? juce::MessageBoxIconType::WarningIcon
                                                : juce::MessageBoxIconType::NoIcon);
+    // Buttons return 1 + their index: the window answers 0 when it is closed or dismissed.
     for (int i = 0; i < request.buttons.size(); ++i)
-        window.addButton (request.buttons[i], i);
+        window.addButton (request.buttons[i], i + 1);
     window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff202123));
-    // Escape dismisses with 0, like the first button.
-    return window.runModalLoop();
+    const int result = window.runModalLoop();
+    return result == 0 ? request.dismissResult : result - 1;
 }
 
 int showAlertOneButton (const juce::String& title, const juce::String& message, const juce::String& button)

@@ -26,6 +26,7 @@ struct AlertRequest
     juce::String message;
     juce::StringArray buttons;   // results 0, 1, 2 in this order
     bool withIcon = true;
+    int dismissResult = 0;       // the result when the box is closed without a button
 };
 
 /** Answers message boxes instead of showing them (tests and headless runs). */

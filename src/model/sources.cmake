@@ -6,4 +6,5 @@ list(APPEND KORVALIN_SOURCES
     model/Drum.cpp
     model/LanguageIndex.cpp
     model/Records.cpp
+    model/VersionText.cpp
 )

@@ -1,2 +1,3 @@
 list(APPEND KORVALIN_SOURCES
-    platform/Platform.cpp)
+    platform/Platform.cpp
+    platform/WebBrowser.cpp)

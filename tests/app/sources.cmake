@@ -1,2 +1,5 @@
 list(APPEND KORVALIN_TEST_SOURCES
-    app/DebugLoggerTest.cpp)
+    app/CheckUpdateTest.cpp
+    app/DebugLoggerTest.cpp
+    app/FirmwareFilesTest.cpp
+    app/VersionsManagerTest.cpp)

@@ -61,3 +61,31 @@ TEST (ViewHelpers, OneButtonBoxAnswersZero)
     result = showAlertOneButton ("Title", "Message", "OK");
     EXPECT_EQ (result, 0);
 }
+
+// A closed box answers its dismiss result; a button still answers its position.
+TEST (ViewHelpers, ClosedBoxAnswersItsDismissResult)
+{
+    auto pressInAlert = [] (const juce::String& buttonText)
+    {
+        juce::MessageManager::callAsync ([buttonText] {
+            for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+                if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                {
+                    if (buttonText.isEmpty())
+                        static_cast<juce::Component*> (alert)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+                    else
+                        for (auto* child : alert->getChildren())
+                            if (auto* button = dynamic_cast<juce::Button*> (child))
+                                if (button->getButtonText() == buttonText)
+                                    button->triggerClick();
+                }
+        });
+    };
+    const AlertRequest request { "New version", "Download now?", { "Download", "Cancel" }, true, 1 };
+    pressInAlert ({});
+    EXPECT_EQ (runAlert (request), 1);
+    pressInAlert ("Download");
+    EXPECT_EQ (runAlert (request), 0);
+    pressInAlert ("Cancel");
+    EXPECT_EQ (runAlert (request), 1);
+}

@@ -8,4 +8,5 @@ list(APPEND KORVALIN_TEST_SOURCES
     model/LanguageIndexTest.cpp
     model/OurCatalogueTest.cpp
     model/RecordsTest.cpp
+    model/VersionTextTest.cpp
 )

@@ -1,2 +1,3 @@
 list(APPEND KORVALIN_TEST_SOURCES
-    platform/PlatformTest.cpp)
+    platform/PlatformTest.cpp
+    platform/WebBrowserTest.cpp)
