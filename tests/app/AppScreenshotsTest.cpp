@@ -30,11 +30,16 @@ TEST (AppScreenshots, ConnectionScreensFetchWindowAndTips)
     {
         const auto suffix = juce::String (c.language) + "-" + juce::String (c.scale, 1);
         SCOPED_TRACE (suffix.toStdString());
+        // An earlier version's licence lets the tips overlay show after the read; the system
+        // language then decides the interface language.
+        const bool chinese = juce::String (c.language) == "cn";
+        testing_support::ScopedEnv locale ("LC_ALL", chinese ? "zh_CN.UTF-8" : "en_US.UTF-8");
         RigOptions options;
         options.scale = c.scale;
         options.language = c.language;
-        options.licence = "1.2.0";     // an earlier version: the tips overlay shows after the read
+        options.licence = "1.2.0";
         AppRig rig (options);
+        EXPECT_EQ (rig.main().getLookAndFeel().getLanguageIndex(), chinese ? 0 : 1);
         rig.model().fetchSteps = 8;
         rig.model().fetchStepMs = 150;
 

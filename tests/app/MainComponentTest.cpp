@@ -204,3 +204,50 @@ TEST (AppShell, UpdateButtonWithoutAUnitSaysConnectError)
     EXPECT_EQ (rig.alertTitles(), expected);
     EXPECT_FALSE (connected.updateButton.isVisible());
 }
+
+TEST (AppShell, NewerVersionIsOfferedBeforeTheLinkStarts)
+{
+    RigOptions options;
+    options.unitPlugged = false;
+    options.updateAnswer = R"({"code":200,"data":[{"version":"1.4.0","debug":0,"site_page":"https://example.com/dl"}]})";
+    AppRig rig (options);
+    bool finishedAtQuestion = true;
+    setAlertResponder ([&] (const AlertRequest& r)
+    {
+        rig.alerts.push_back (r);
+        finishedAtQuestion = rig.main().isCheckFinished();
+        return 1;   // "Cancel"
+    });
+    ASSERT_TRUE (rig.waitFor ([&] { return rig.main().isCheckFinished(); }));
+    ASSERT_EQ (rig.alerts.size(), 1u);
+    EXPECT_EQ (rig.alerts[0].title, juce::translate ("New version"));
+    EXPECT_TRUE (rig.alerts[0].message.contains ("1.4.0"));
+    EXPECT_FALSE (finishedAtQuestion);
+    EXPECT_NE (ZRMIDIDeviceManager::getInstanceWithoutCreating(), nullptr);
+}
+
+// Launch to disconnected screen, to connected screen and to the end of the fetch, and the
+// process's peak memory afterwards, printed for the record.
+TEST (AppShell, StartUpTimesAndPeakMemory)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    AppRig rig;
+    const double disconnected = rig.msToDisconnectedScreen;
+    ASSERT_TRUE (rig.waitFor ([&] { return rig.connectedShown(); }));
+    const double connected = juce::Time::getMillisecondCounterHiRes() - start;
+    ASSERT_TRUE (rig.waitFor ([&] { return fetchEnded (rig); }));
+    const double fetched = juce::Time::getMillisecondCounterHiRes() - start;
+
+    juce::String peak;
+    juce::StringArray status;
+    status.addLines (juce::File ("/proc/self/status").loadFileAsString());
+    for (auto& line : status)
+        if (line.startsWith ("VmHWM:"))
+            peak = line.fromFirstOccurrenceOf (":", false, false).trim();
+
+    std::printf ("launch to disconnected screen: %.0f ms, to connected screen: %.0f ms, "
+                 "to end of fetch: %.0f ms; peak memory: %s\n",
+                 disconnected, connected, fetched, peak.toRawUTF8());
+    EXPECT_LT (disconnected, 5000.0);
+    EXPECT_LT (connected, fetched);
+}
