@@ -1,6 +1,6 @@
 #include "app/MainComponent.h"
 
-#include "app/LinkShellModel.h"
+#include "app/PresetShellModel.h"
 #include "controls/ViewHelpers.h"
 #include "link/MIDIManager.h"
 #include "model/ConstVar.h"
@@ -16,7 +16,7 @@ void closeDeviceLink()
 }
 
 MainComponent::MainComponent (std::unique_ptr<ShellModel> shellModel)
-    : model (shellModel != nullptr ? std::move (shellModel) : std::make_unique<LinkShellModel>()),
+    : model (shellModel != nullptr ? std::move (shellModel) : std::make_unique<PresetShellModel>()),
       tooltipWindow (this, 500)
 {
     lookAndFeel = std::make_unique<DefaultLookAndFeel>();

@@ -26,7 +26,7 @@ class MainComponent : public juce::Component,
                       public juce::MultiTimer
 {
 public:
-    /** With no model given, the link-backed model is used. */
+    /** With no model given, the model on PresetManager is used. */
     explicit MainComponent (std::unique_ptr<ShellModel> model = {});
     ~MainComponent() override;
 

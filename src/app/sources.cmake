@@ -6,7 +6,7 @@ list(APPEND KORVALIN_SOURCES
     app/DemoVersionTip.cpp
     app/FirmwareFiles.cpp
     app/GetPresetsThread.cpp
-    app/LinkShellModel.cpp
+    app/PresetShellModel.cpp
     app/MainComponent.cpp
     app/TavikApplication.cpp
     app/VersionsManager.cpp)

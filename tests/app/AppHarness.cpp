@@ -6,6 +6,7 @@
 #include "link/ReceivedMsgHandle.h"
 #include "link/SendMsgHander.h"
 #include "link/ZRMIDIDeviceManager.h"
+#include "model/PresetManager.h"
 #include "model/ConstVar.h"
 #include "virtual_unit/UnitRecordsPlug.h"
 
@@ -48,6 +49,7 @@ std::unique_ptr<PresetRequestJob> RigModel::createPresetRequest (juce::Component
 
 void resetEditorSingletons()
 {
+    PresetManager::deleteInstance();
     ZRMIDIDeviceManager::deleteInstance();
     SendMsgHander::deleteInstance();
     ReceivedMsgHandle::deleteInstance();

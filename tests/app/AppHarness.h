@@ -5,7 +5,7 @@
 // server, and the settings, cache and log in a temporary HOME. Later end-to-end tests build
 // on it.
 
-#include "app/LinkShellModel.h"
+#include "app/PresetShellModel.h"
 #include "app/TavikApplication.h"
 #include "controls/ViewHelpers.h"
 #include "harness/Harness.h"
@@ -38,8 +38,8 @@ private:
     bool stalled = false;
 };
 
-/** The link-backed model with a scripted fetch job and a log of the model calls. */
-class RigModel : public LinkShellModel
+/** The editor's model with a scripted fetch job and a log of the model calls. */
+class RigModel : public PresetShellModel
 {
 public:
     std::unique_ptr<PresetRequestJob> createPresetRequest (juce::Component& owner) override;
@@ -50,8 +50,8 @@ public:
     juce::StringArray calls;   // "createDataModel", "attach", "fetch"
     ScriptedFetchJob* lastJob = nullptr;
 
-    void createDataModel() override  { calls.add ("createDataModel"); LinkShellModel::createDataModel(); }
-    void attachToDeviceManager() override { calls.add ("attach"); LinkShellModel::attachToDeviceManager(); }
+    void createDataModel() override  { calls.add ("createDataModel"); PresetShellModel::createDataModel(); }
+    void attachToDeviceManager() override { calls.add ("attach"); PresetShellModel::attachToDeviceManager(); }
 };
 
 struct RigOptions

@@ -251,3 +251,36 @@ TEST (AppShell, StartUpTimesAndPeakMemory)
     EXPECT_LT (disconnected, 5000.0);
     EXPECT_LT (connected, fetched);
 }
+
+TEST (AppShell, OneTimeoutBoxAtATime)
+{
+    RigOptions options;
+    options.unitPlugged = false;
+    AppRig rig (options);
+    ASSERT_TRUE (rig.waitFor ([&] { return rig.main().isCheckFinished(); }));
+    auto& main = rig.main();
+    main.deviceConnected (1, false);
+    main.stopTimer (MainComponent::timeoutTimerId);
+    main.deviceConnected (1, false);   // a second greeting reply changes nothing
+    EXPECT_FALSE (main.isTimerRunning (MainComponent::timeoutTimerId));
+
+    int boxes = 0;
+    setAlertResponder ([&] (const AlertRequest&)
+    {
+        if (++boxes == 1)
+        {
+            // A further time-out while the box is open shows no second box.
+            main.postCommandMessage (CMD_TRANSFER_TIMEOUT);
+            testing_support::runFor (100);
+            EXPECT_TRUE (main.isAlertOpen());
+        }
+        return 0;
+    });
+    main.postCommandMessage (CMD_TRANSFER_TIMEOUT);
+    testing_support::runFor (300);
+    EXPECT_EQ (boxes, 1);
+    EXPECT_FALSE (main.isAlertOpen());
+    main.postCommandMessage (CMD_TRANSFER_TIMEOUT);
+    testing_support::runFor (100);
+    EXPECT_EQ (boxes, 2);
+}
