@@ -4,6 +4,7 @@
 #include "link/ZRMIDIDeviceManager.h"
 #include "model/ConstVar.h"
 #include "model/Records.h"
+#include "virtual_unit/UnitRecordsPlug.h"
 
 #include <gtest/gtest.h>
 
@@ -283,4 +284,49 @@ TEST (AppShell, OneTimeoutBoxAtATime)
     main.postCommandMessage (CMD_TRANSFER_TIMEOUT);
     testing_support::runFor (100);
     EXPECT_EQ (boxes, 2);
+}
+
+TEST (AppShell, FactoryResetReadsEverythingAgain)
+{
+    AppRig rig;
+    ASSERT_TRUE (rig.waitFor ([&] { return rig.connectedShown(); }));
+    ASSERT_TRUE (rig.waitFor ([&] { return fetchEnded (rig); }));
+    rig.model().fetchStepMs = 200;
+
+    // The reset starts: its window opens without touching the screens.
+    const auto reset = rig.records.factoryReset();
+    ASSERT_GE (reset.size(), 2u);
+    virtual_unit::report (rig.unit, { reset.front() });
+    ASSERT_TRUE (rig.waitFor ([&] { return rig.main().getFetchWindow() != nullptr; }));
+    juce::StringArray titles;
+    titles.add (rig.main().getFetchWindow()->getAlertWindow()->getName());
+    EXPECT_TRUE (rig.model().isBusy());
+
+    // It ends: the global settings are asked for again and everything is read again.
+    virtual_unit::report (rig.unit, std::vector<virtual_unit::Bytes> (reset.begin() + 1, reset.end()));
+    ASSERT_TRUE (rig.waitFor ([&]
+    {
+        if (auto* w = rig.main().getFetchWindow())
+            titles.addIfNotAlreadyThere (w->getAlertWindow()->getName());
+        return countOf (rig.model().calls, "fetch") >= 3 && fetchEnded (rig);
+    }));
+    EXPECT_TRUE (titles.contains (juce::translate ("Factory Reseting"))) << titles.joinIntoString ("|");
+    EXPECT_TRUE (titles.contains (juce::translate ("Updating..."))) << titles.joinIntoString ("|");
+    EXPECT_TRUE (rig.alerts.empty());
+    EXPECT_FALSE (rig.model().isBusy());
+}
+
+TEST (AppShell, ScaleChangeResizesComponentAndWindow)
+{
+    RigOptions options;
+    options.unitPlugged = false;
+    AppRig rig (options);
+    ConstVar::getInstance()->setUiScale (1.1f);
+    rig.main().postCommandMessage (CMD_UI_SCALE_CHANGED);
+    testing_support::runFor (100);
+    EXPECT_EQ (rig.main().getBounds().getWidth(), 1320);
+    EXPECT_EQ (rig.main().getHeight(), 707);
+    EXPECT_EQ (rig.getWindow().getWidth(), 1320);
+    EXPECT_EQ (rig.getWindow().getTitleBarHeight(), 33);
+    EXPECT_FLOAT_EQ (ConstVar::getInstance()->getUiScale(), 1.1f);
 }
