@@ -330,3 +330,13 @@ TEST (AppShell, ScaleChangeResizesComponentAndWindow)
     EXPECT_EQ (rig.getWindow().getTitleBarHeight(), 33);
     EXPECT_FLOAT_EQ (ConstVar::getInstance()->getUiScale(), 1.1f);
 }
+
+TEST (AppShell, ClosingTheLinkBeforeItStartedTouchesNothing)
+{
+    app_test::resetEditorSingletons();
+    closeDeviceLink();
+    EXPECT_EQ (ZRMIDIDeviceManager::getInstanceWithoutCreating(), nullptr);
+    EXPECT_FALSE (MIDIManager::getInstance()->isTimerRunning());
+    EXPECT_EQ (MIDIManager::getInstance()->getFsm().getState(), (int) FSM_SEARCHING);
+    app_test::resetEditorSingletons();
+}
