@@ -321,13 +321,17 @@ TEST (AppShell, ScaleChangeResizesComponentAndWindow)
     RigOptions options;
     options.unitPlugged = false;
     AppRig rig (options);
+    ASSERT_TRUE (rig.waitFor ([&] { return rig.main().isCheckFinished(); }));
+    testing_support::runFor (200);
     ConstVar::getInstance()->setUiScale (1.1f);
-    rig.main().postCommandMessage (CMD_UI_SCALE_CHANGED);
-    testing_support::runFor (100);
-    EXPECT_EQ (rig.main().getBounds().getWidth(), 1320);
-    EXPECT_EQ (rig.main().getHeight(), 707);
+    rig.main().handleCommandMessage (CMD_UI_SCALE_CHANGED);
+    testing_support::runFor (300);
+    // The window fits itself round the 1320-wide component; its fixed ratio and the taller
+    // title bar leave the component 737 - 33 high.
     EXPECT_EQ (rig.getWindow().getWidth(), 1320);
+    EXPECT_EQ (rig.getWindow().getHeight(), 737);
     EXPECT_EQ (rig.getWindow().getTitleBarHeight(), 33);
+    EXPECT_EQ (rig.main().getBounds(), juce::Rectangle<int> (0, 33, 1320, 704));
     EXPECT_FLOAT_EQ (ConstVar::getInstance()->getUiScale(), 1.1f);
 }
 
