@@ -40,6 +40,8 @@ void ScriptedFetchJob::timerCallback()
 std::unique_ptr<PresetRequestJob> RigModel::createPresetRequest (juce::Component& owner)
 {
     calls.add ("fetch");
+    if (noFetchJob)
+        return nullptr;
     auto job = std::make_unique<ScriptedFetchJob> (owner, fetchSteps, fetchStepMs);
     if (stallFetch)
         job->stall();

@@ -47,6 +47,7 @@ public:
     int fetchSteps = 5;
     int fetchStepMs = 40;
     bool stallFetch = false;
+    bool noFetchJob = false;    // as the editor runs while it has no fetch job
     juce::StringArray calls;   // "createDataModel", "attach", "fetch"
     ScriptedFetchJob* lastJob = nullptr;
 

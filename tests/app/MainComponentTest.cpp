@@ -206,6 +206,19 @@ TEST (AppShell, UpdateButtonWithoutAUnitSaysConnectError)
     EXPECT_FALSE (connected.updateButton.isVisible());
 }
 
+TEST (AppShell, WithoutAFetchJobTheReadEndsAtOnce)
+{
+    RigOptions options;
+    options.licence = "1.2.0";
+    AppRig rig (options);
+    rig.model().noFetchJob = true;
+    ASSERT_TRUE (rig.waitFor ([&] { return rig.main().getTipsOverlay().isShowing(); }));
+    EXPECT_EQ (rig.main().getFetchWindow(), nullptr);
+    EXPECT_FALSE (rig.model().isBusy());
+    EXPECT_TRUE (rig.connectedShown());
+    EXPECT_EQ (rig.readSetting (kKeyLicense), "1.3.1");
+}
+
 TEST (AppShell, NewerVersionIsOfferedBeforeTheLinkStarts)
 {
     RigOptions options;
