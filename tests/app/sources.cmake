@@ -1,5 +1,9 @@
 list(APPEND KORVALIN_TEST_SOURCES
+    app/AppHarness.cpp
+    app/AppScreenshotsTest.cpp
     app/CheckUpdateTest.cpp
     app/DebugLoggerTest.cpp
     app/FirmwareFilesTest.cpp
+    app/MainComponentTest.cpp
+    app/ShellViewsTest.cpp
     app/VersionsManagerTest.cpp)
