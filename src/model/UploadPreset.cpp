@@ -53,6 +53,16 @@ void UploadOnePreset::prepare (int patchIndex)
     {
         const auto blob = model->serialize();
         stream = makeStream (blob.getRawDataPointer(), blob.size());
+
+        std::printf ("upload patch %d, blob:\n", patchIndex);
+        for (auto b : blob)
+            std::printf ("%d ", (int) b);
+        const uint32_t crc = crc32 (stream.getRawDataPointer(), (size_t) (stream.size() - 8));
+        std::printf ("%d %d %d %d\n", (int) (crc >> 24), (int) ((crc >> 16) & 0xFF), (int) ((crc >> 8) & 0xFF), (int) (crc & 0xFF));
+        std::printf ("upload stream:\n");
+        for (auto b : stream)
+            std::printf ("%d ", (int) b);
+        std::printf ("\n");
     }
     streamLength = stream.size();
     blockSize = 64;
