@@ -140,7 +140,7 @@ void MainComponent::checkFinished()
     // The firmware update exchange is created here once it is built in.
     model->attachToDeviceManager();
     if (auto* listener = model->getDataListener())
-        dataListeners.addIfNotAlreadyThere (listener);
+        addDataListener (listener);
 }
 
 void MainComponent::resetPresetRequest()
@@ -162,9 +162,7 @@ void MainComponent::deletePresetRequest()
 
 void MainComponent::tellDataListeners (const std::function<void (DataListener&)>& call)
 {
-    for (int i = dataListeners.size(); --i >= 0;)
-        if (auto* l = dataListeners[i])
-            call (*l);
+    callDataListeners ([&] (DataListener& l) { call (l); });
 }
 
 // Reports from the model ------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "app/GetPresetsThread.h"
 #include "app/MainCommand.h"
 #include "app/ShellModel.h"
+#include "controls/ParentComponet.h"
 #include "controls/VolumnLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,7 +22,7 @@ void closeDeviceLink();
 /** The main window's content and the editor's top-level controller: runs the update check,
     then brings up the data model and the link, follows the unit through its connection, and
     owns the connection screens, the tips overlay and the patch fetch window. */
-class MainComponent : public juce::Component,
+class MainComponent : public ParentComponet,
                       public ShellModelListener,
                       public juce::MultiTimer
 {
@@ -86,7 +87,6 @@ private:
     void placeTipsOverlay();
 
     std::unique_ptr<ShellModel> model;
-    juce::Array<DataListener*> dataListeners;
 
     bool rereadAfterReset = false;
     TooltipWindowLookAndFeel tooltipLookAndFeel;

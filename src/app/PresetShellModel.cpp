@@ -1,5 +1,7 @@
 #include "app/PresetShellModel.h"
 
+#include "model/RequestPreset.h"
+
 #include "model/DataManager.h"
 #include "model/DescriptionModel.h"
 #include "model/PresetManager.h"
@@ -93,7 +95,9 @@ int PresetShellModel::getFirmwareVersion() const
 std::unique_ptr<PresetRequestJob> PresetShellModel::createPresetRequest (juce::Component& owner)
 {
     auto& factory = requestFactory();
-    return factory ? factory (owner) : nullptr;
+    if (factory)
+        return factory (owner);
+    return std::make_unique<RequestPreset> (&owner);
 }
 
 void PresetShellModel::setPresetRequestFactory (PresetRequestFactory factory)

@@ -31,7 +31,7 @@ public:
 
     std::unique_ptr<PresetRequestJob> createPresetRequest (juce::Component& owner) override;
 
-    /** Installs the maker of patch fetch jobs (none by default). */
+    /** Installs the maker of patch fetch jobs (by default a RequestPreset). */
     static void setPresetRequestFactory (PresetRequestFactory factory);
 
 private:

@@ -1,5 +1,7 @@
 #include "model/PresetManager.h"
 
+#include "model/RequestPreset.h"
+
 #include "app/DebugLogger.h"
 #include "app/VersionsManager.h"
 #include "controls/ViewHelpers.h"
@@ -1236,6 +1238,19 @@ void PresetManager::sendPatchReset (int index)
     eachSender ([&] (SendMsgListener& s) { s.requestPatch (index); });
 }
 
+void PresetManager::patchResetFailed (const juce::Array<int>& patchIndices)
+{
+    runningRequest = REQUEST_DONE;
+    addressLocation = LOCATION_EDIT_BUFFER;
+    for (int index : patchIndices)
+        if (isValidPatchIndex (index))
+            eachSender ([&] (SendMsgListener& s) { s.requestPatch (index); });
+    listChanged = 1;
+    changed = 1;
+    for (int index : patchIndices)
+        notify ([&] (UpdateUIListener& l) { l.requestProgress (REQUEST_PATCH_RESET, index, false); });
+}
+
 void PresetManager::uploadPreset (const uint8_t* blob, int length, int patchIndex, int extra)
 {
     if (blob == nullptr || length < 4 || ! isValidPatchIndex (patchIndex))
@@ -1505,7 +1520,15 @@ void PresetManager::presetMenuAction (juce::Array<int> patchIndices, int action)
             deleteJob.reset();
             runningRequest = REQUEST_PATCH_RESET;
             if (auto& factory = deleteJobFactory())
+            {
                 deleteJob.reset (factory (list));
+            }
+            else
+            {
+                auto job = std::make_unique<DeletePreset> (list);
+                job->start();
+                deleteJob = std::move (job);
+            }
 
             listChanged = 1;
             const int count = list.size();

@@ -74,6 +74,10 @@ public:
     void storeEditBuffer (PresetModel* model, int index);
     void storeModel (PresetModel* model);
     void sendPatchReset (int index);
+    /** The delete job gave up: ends the reset mode, addresses the edit buffer again, reads
+        the listed patches back from the unit and tells the views with requestProgress
+        (REQUEST_PATCH_RESET, index, false) for each. */
+    void patchResetFailed (const juce::Array<int>& patchIndices);
     void requestTempo();
 
     /** Makes the delete job of a patch-menu delete; the manager owns what it returns. */

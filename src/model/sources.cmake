@@ -7,6 +7,9 @@ list(APPEND KORVALIN_SOURCES
     model/LanguageIndex.cpp
     model/PresetManager.cpp
     model/PresetModel.cpp
+    model/ProgressThread.cpp
+    model/RequestPreset.cpp
+    model/UploadPreset.cpp
     model/Records.cpp
     model/VersionText.cpp
 )

@@ -42,6 +42,8 @@ std::unique_ptr<PresetRequestJob> RigModel::createPresetRequest (juce::Component
     calls.add ("fetch");
     if (noFetchJob)
         return nullptr;
+    if (realFetch)
+        return PresetShellModel::createPresetRequest (owner);
     auto job = std::make_unique<ScriptedFetchJob> (owner, fetchSteps, fetchStepMs);
     if (stallFetch)
         job->stall();

@@ -48,6 +48,7 @@ public:
     int fetchStepMs = 40;
     bool stallFetch = false;
     bool noFetchJob = false;    // as the editor runs while it has no fetch job
+    bool realFetch = false;     // the editor's own fetch job against the virtual unit
     juce::StringArray calls;   // "createDataModel", "attach", "fetch"
     ScriptedFetchJob* lastJob = nullptr;
 

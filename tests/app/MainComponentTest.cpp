@@ -3,6 +3,7 @@
 #include "link/MIDIManager.h"
 #include "link/ZRMIDIDeviceManager.h"
 #include "model/ConstVar.h"
+#include "model/PresetManager.h"
 #include "model/Records.h"
 #include "virtual_unit/UnitRecordsPlug.h"
 
@@ -350,4 +351,50 @@ TEST (AppShell, ClosingTheLinkBeforeItStartedTouchesNothing)
     EXPECT_FALSE (MIDIManager::getInstance()->isTimerRunning());
     EXPECT_EQ (MIDIManager::getInstance()->getFsm().getState(), (int) FSM_SEARCHING);
     app_test::resetEditorSingletons();
+}
+
+TEST (AppShell, EditorFetchesEverythingFromTheUnitAndAgainAfterADrop)
+{
+    for (bool drop : { false, true })
+    {
+        SCOPED_TRACE (drop ? "drop mid-fetch" : "whole fetch");
+        AppRig rig;
+        rig.model().realFetch = true;
+        {
+            const std::lock_guard<std::mutex> l (rig.records.getLock());
+            for (size_t i = 0; i < rig.records.styleNames.size(); ++i)
+            {
+                rig.records.styleNames[i].fill (0);
+                rig.records.styleNames[i][0] = (uint8_t) ('A' + i);
+            }
+            rig.records.stored[150].records[40] = 'Q';   // inside the patch name
+        }
+        ASSERT_TRUE (rig.waitFor ([&] { return rig.main().getPresetRequest() != nullptr; }));
+        if (drop)
+        {
+            ASSERT_TRUE (rig.waitFor ([&] { auto* job = rig.main().getPresetRequest();
+                                            return job != nullptr && job->currentStep > 40; }, 30000));
+            rig.ports.unplug();
+            ASSERT_TRUE (rig.waitFor ([&] { return rig.disconnectedShown() && rig.main().getPresetRequest() == nullptr
+                                                   && rig.main().getFetchWindow() == nullptr; }));
+            EXPECT_FALSE (rig.model().isBusy());
+            rig.ports.plug();
+            ASSERT_TRUE (rig.waitFor ([&] { return countOf (rig.model().calls, "fetch") == 2; }, 10000));
+            auto* again = rig.main().getPresetRequest();
+            ASSERT_NE (again, nullptr);
+            EXPECT_LT (again->currentStep, 40);   // from the start
+        }
+        ASSERT_TRUE (rig.waitFor ([&] { return fetchEnded (rig); }, 60000));
+        EXPECT_TRUE (rig.alerts.empty());
+        auto* manager = PresetManager::getInstance();
+        EXPECT_EQ (manager->runningRequest, REQUEST_DONE);
+        const std::lock_guard<std::mutex> l (rig.records.getLock());
+        int differing = 0;
+        for (int i = 0; i < 198; ++i)
+            if (std::memcmp (manager->getPatchBlob (i).getRawDataPointer(), rig.records.stored[(size_t) i].records.data(), kPresetRecordBytes) != 0)
+                ++differing;
+        EXPECT_EQ (differing, 0);
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ (ConstVar::getInstance()->styleNames[i], juce::String::charToString ((juce::juce_wchar) ('A' + i)));
+    }
 }

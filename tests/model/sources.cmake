@@ -9,6 +9,7 @@ list(APPEND KORVALIN_TEST_SOURCES
     model/OurCatalogueTest.cpp
     model/PresetManagerTest.cpp
     model/PresetModelTest.cpp
+    model/TransferJobsTest.cpp
     model/RecordsTest.cpp
     model/VersionTextTest.cpp
 )
