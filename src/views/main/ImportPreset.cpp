@@ -92,6 +92,7 @@ ImportPreset::ImportPreset (const juce::StringArray& filesToImport, const juce::
     styleLabel (warningLabel, juce::translate ("The selected locations are already more than the patch files your selected."));
     warningLabel.setColour (juce::Label::textColourId, juce::Colour (0xffff0000));
     warningLabel.setJustificationType (juce::Justification::centred);
+    warningLabel.setMinimumHorizontalScale (0.5f);   // the long text squeezed into its one line, not cut
     warningLabel.setVisible (false);
 
     locationList.setModel (this);

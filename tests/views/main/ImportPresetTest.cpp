@@ -2,7 +2,12 @@
 
 #include "controls/ViewHelpers.h"
 #include "harness/Harness.h"
+#include "link/ReceivedMsgHandle.h"
+#include "link/SendMsgHander.h"
 #include "model/ConstVar.h"
+#include "model/DataManager.h"
+#include "model/PresetManager.h"
+#include "model/Records.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +266,14 @@ TEST_F (ImportPresetTest, TheListOpensAtTheFirstChosenLocation)
 
 TEST_F (ImportPresetTest, RendersForReview)
 {
+    // The rows show the names of the stored patches.
+    DataManager::setLanguageStep ([] (DataManager&) {});
+    auto* manager = PresetManager::getInstance();
+    manager->stopTimer (PresetManager::pushTimerId);
+    const char* names[] = { "Clean Sky", "Crunch", "Lead 1", "Ambient Pad" };
+    for (int i = 0; i < 4; ++i)
+        writePatchName (manager->getPatch (i)->header, names[i]);
+
     owner.openImportPresetWindow ({ 1, 2, 4 }, someFiles (3));
     auto& dialog = owner.window->getImportPreset();
     dialog.getLocationList().selectRow (3);
@@ -275,4 +288,9 @@ TEST_F (ImportPresetTest, RendersForReview)
     clickAll (warning);
     const auto warned = testing_support::renderToPng (*owner.window, "import_preset_dialog_warning");
     EXPECT_TRUE (warned.existsAsFile());
+
+    owner.closeChildWindows();
+    PresetManager::deleteInstance();
+    SendMsgHander::deleteInstance();
+    ReceivedMsgHandle::deleteInstance();
 }
