@@ -284,8 +284,6 @@ void ImportPreset::resized()
     locationList.scrollToEnsureRowIsOnscreen (selection.isEmpty() ? 0 : selection.getFirst());
 }
 
-void ImportPreset::DialogBox::paint (juce::Graphics&) {}
-
 // ImportPresetWindow -------------------------------------------------------------------------
 
 ImportPresetWindow::ImportPresetWindow (const juce::String& title, juce::Colour background,

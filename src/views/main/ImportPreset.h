@@ -77,8 +77,6 @@ public:
     /** The holder of the labels, list and buttons. */
     class DialogBox : public juce::Component
     {
-    public:
-        void paint (juce::Graphics&) override;
     };
 
 private:
