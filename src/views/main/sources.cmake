@@ -1,0 +1,3 @@
+list(APPEND KORVALIN_SOURCES
+    views/main/ImportPreset.cpp
+)
