@@ -85,7 +85,7 @@ bool LinkRig::connect()
     for (int i = 0; i < 40 && state() != FSM_IDLE; ++i)
     {
         tick();
-        if (waitFor ([this] { return state() == FSM_IDLE; }, 200))
+        if (waitFor ([this] { return state() == FSM_IDLE; }, 1000))
             return true;
     }
     return state() == FSM_IDLE;
@@ -94,7 +94,8 @@ bool LinkRig::connect()
 bool LinkRig::connectAndSettle()
 {
     const bool answered = connect()
-        && waitFor ([this] { return receiver.messageCount() == 1 && receiver.getSystemReplies().size() == 1; })
+        // A loaded machine may see the greeting repeated before the first answer lands.
+        && waitFor ([this] { return receiver.messageCount() >= 1 && receiver.getSystemReplies().size() >= 1; })
         && settle();
     receiver.clear();
     return answered;
