@@ -5,6 +5,8 @@ list(APPEND KORVALIN_SOURCES
     model/DescriptionModel.cpp
     model/Drum.cpp
     model/LanguageIndex.cpp
+    model/PresetManager.cpp
+    model/PresetModel.cpp
     model/Records.cpp
     model/VersionText.cpp
 )

@@ -1,7 +1,11 @@
 list(APPEND KORVALIN_TEST_SOURCES
+    app/AppHarness.cpp
+    app/AppScreenshotsTest.cpp
     app/CheckUpdateTest.cpp
     app/DebugLoggerTest.cpp
     app/FirmwareFilesTest.cpp
     app/FirmwareExchangeTest.cpp
     app/FirmwareUpdateTest.cpp
+    app/MainComponentTest.cpp
+    app/ShellViewsTest.cpp
     app/VersionsManagerTest.cpp)

@@ -1,0 +1,500 @@
+#include "app/MainComponent.h"
+
+#include "app/PresetShellModel.h"
+#include "controls/ViewHelpers.h"
+#include "link/MIDIManager.h"
+#include "model/ConstVar.h"
+
+#include <cstdio>
+
+void closeDeviceLink()
+{
+    auto& fsm = MIDIManager::getInstance()->getFsm();
+    fsm.getPortPair().closeOutput();
+    fsm.getPortPair().closeInput();
+    fsm.fireEvent (EV_CLOSE, &fsm, nullptr);
+}
+
+MainComponent::MainComponent (std::unique_ptr<ShellModel> shellModel)
+    : model (shellModel != nullptr ? std::move (shellModel) : std::make_unique<PresetShellModel>()),
+      tooltipWindow (this, 500)
+{
+    lookAndFeel = std::make_unique<DefaultLookAndFeel>();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        if (auto* c = juce::Desktop::getInstance().getComponent (i))
+            c->sendLookAndFeelChange();
+
+    auto& look = *lookAndFeel;
+    look.setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x64ffffff));
+    look.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xffebbc19));
+    look.setColour (juce::ProgressBar::backgroundColourId, juce::Colour (0xff16161d));
+    look.setColour (juce::AlertWindow::textColourId, juce::Colour (0xfff2f2f2));
+    look.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff202123));
+    look.setColour (juce::TextButton::textColourOffId, juce::Colour (0xfff2f2f2));
+    look.setColour (juce::TextButton::textColourOnId, juce::Colour (0xffffffff));
+    look.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff2c2e31));
+    look.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff306de6));
+
+    const double s = ConstVar::getInstance()->getUiScale();
+    setSize ((int) (1200.0 * s), (int) (640.0 * s));
+
+    tipsOverlay = std::make_unique<DemoVersionTip>();
+
+    connectedView = std::make_unique<ConnectedView>();
+    addAndMakeVisible (*connectedView);
+    connectedView->setVisible (false);
+    connectedView->setBounds (0, 0, getWidth(), getHeight());
+
+    disconnectedView = std::make_unique<DisconnectedView>();
+    addAndMakeVisible (*disconnectedView);
+
+    // The report reaches the message thread only after this constructor, so installing the
+    // callback after starting the thread loses nothing.
+    updateCheck.startCheck();
+    updateCheck.onFinished = [this] (int) { checkFinished(); };
+    connectedView->onUpdate = [this] { updateButtonPressed(); };
+
+    tooltipWindow.setLookAndFeel (&tooltipLookAndFeel);
+}
+
+MainComponent::~MainComponent()
+{
+    stopTimer (timeoutTimerId);
+    if (fetchWindow != nullptr)
+    {
+        delete fetchWindow;
+        fetchWindow = nullptr;
+    }
+    requestPreset = nullptr;
+
+    mainView = nullptr;
+    connectedView = nullptr;
+    disconnectedView = nullptr;
+    tipsOverlay = nullptr;
+
+    model->removeUpdateUIListener (this);
+
+    tooltipWindow.setLookAndFeel (nullptr);
+    updateCheck.onFinished = nullptr;
+    updateCheck.getThread().stop();
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+void MainComponent::paint (juce::Graphics&)
+{
+    layoutChildren();
+}
+
+void MainComponent::resized() {}
+
+juce::Rectangle<int> MainComponent::mainViewArea() const
+{
+    if (mainView != nullptr)
+        return { 0, 0, mainView->getWidth(), mainView->getHeight() };
+    const double w = getWidth();
+    return { 0, 0, getWidth(), (int) (float) (w * 670.0 / 1200.0 - 30.0) };
+}
+
+void MainComponent::placeTipsOverlay()
+{
+    tipsOverlay->setBounds (mainViewArea());
+}
+
+void MainComponent::layoutChildren()
+{
+    const int w = getWidth();
+    const float h = (float) ((double) w * 670.0 / 1200.0 - 30.0);
+
+    if (mainView != nullptr && mainView->isVisible())
+    {
+        if (std::abs ((float) mainView->getHeight() - h) >= 1.0f)
+        {
+            mainView->setBounds (0, 0, w, (int) h);
+            placeTipsOverlay();
+        }
+    }
+    else if (disconnectedView->isVisible())
+    {
+        disconnectedView->setBounds (disconnectedView->getX(), disconnectedView->getY(), w, (int) h);
+    }
+    else if (connectedView->isVisible())
+    {
+        connectedView->setBounds (connectedView->getX(), connectedView->getY(), w, (int) h);
+    }
+
+    if (onLayout)
+        onLayout();
+}
+
+void MainComponent::checkFinished()
+{
+    if (checkHasFinished)
+        return;
+    checkHasFinished = true;
+    std::printf ("checkFinished---------------------\n");
+
+    model->createDataModel();
+    model->addUpdateUIListener (this);
+    // The firmware update exchange is created here once it is built in.
+    model->attachToDeviceManager();
+    if (auto* listener = model->getDataListener())
+        dataListeners.addIfNotAlreadyThere (listener);
+}
+
+void MainComponent::resetPresetRequest()
+{
+    if (requestPreset == nullptr)
+        requestPreset = model->createPresetRequest (*this);
+    if (requestPreset != nullptr)
+    {
+        requestPreset->currentStep = 0;
+        requestPreset->retryCount = 0;
+        requestPreset->fraction = 0.0;
+    }
+}
+
+void MainComponent::deletePresetRequest()
+{
+    requestPreset = nullptr;
+}
+
+void MainComponent::tellDataListeners (const std::function<void (DataListener&)>& call)
+{
+    for (int i = dataListeners.size(); --i >= 0;)
+        if (auto* l = dataListeners[i])
+            call (*l);
+}
+
+// Reports from the model ------------------------------------------------------------------
+
+void MainComponent::deviceConnected (int state, bool updatePending)
+{
+    std::printf ("deviceConnected:%d\n", state);
+    if (helloHandled)
+        return;
+    helloHandled = true;
+    deviceSoftwareState = state;
+
+    if (state == DEVICE_STATE_NORMAL_SOFTWARE)
+    {
+        timeoutTicks = 0;
+        postCommandMessage (CMD_SHOW_CONNECTED_VIEW);
+        startTimer (timeoutTimerId, 1000);
+    }
+    else if (state == DEVICE_STATE_UPDATE_SOFTWARE)
+    {
+        tellDataListeners ([] (DataListener& l) { l.requestStatus(); });
+        if (! updatePending)
+            postCommandMessage (CMD_SHOW_UPDATE_PROMPT);
+        else if (model->getPendingFirmwarePath().isEmpty())
+            postCommandMessage (CMD_CHOOSE_FIRMWARE_FILE);
+        else
+            postCommandMessage (CMD_RESUME_FIRMWARE_UPDATE);
+    }
+}
+
+void MainComponent::deviceDisconnected()
+{
+    // The firmware update exchange is reset here once it is built in.
+    firmwareIdle = true;
+    helloHandled = false;
+    deviceSoftwareState = DEVICE_STATE_NONE;
+    model->attachToDeviceManager();
+    connectedView->setVisible (false);
+    disconnectedView->setBounds (0, 0, getWidth(), getHeight());
+    disconnectedView->setVisible (true);
+    postCommandMessage (CMD_DEVICE_DISCONNECTED);
+    closeDeviceLink();
+}
+
+void MainComponent::systemSettingsReceived()
+{
+    stopTimer (timeoutTimerId);
+    postCommandMessage (CMD_SYSTEM_SETTINGS_RECEIVED);
+}
+
+void MainComponent::factoryResetProgress (int value)
+{
+    if (value == 0)
+        postCommandMessage (CMD_FACTORY_RESET_STARTED);
+    else if (value == 100)
+        postCommandMessage (CMD_FACTORY_RESET_DONE);
+}
+
+void MainComponent::timerCallback (int)
+{
+    if (++timeoutTicks > 3)
+    {
+        stopTimer (timeoutTimerId);
+        postCommandMessage (CMD_TRANSFER_TIMEOUT);
+    }
+}
+
+// Commands ---------------------------------------------------------------------------------
+
+void MainComponent::handleCommandMessage (int commandId)
+{
+    switch (commandId)
+    {
+        case CMD_DEVICE_DISCONNECTED:
+            if (mainView != nullptr)
+                mainView->setVisible (false);
+            if (tipsOverlay->isVisible())
+                tipsOverlay->setVisible (false);
+            fetchWindow = nullptr;   // a window still open closes itself when cancelled below
+            deletePresetRequest();
+            model->setBusy (false);
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            break;
+
+        case CMD_UI_SCALE_CHANGED:
+        {
+            const double s = ConstVar::getInstance()->getUiScale();
+            setBounds (getX(), getY(), (int) (1200.0 * s), (int) (670.0 * s - 30.0));
+            layoutChildren();
+            placeTipsOverlay();
+            break;
+        }
+
+        case CMD_SHOW_TIPS:
+            if (mainView != nullptr)
+            {
+                mainView->addAndMakeVisible (*tipsOverlay);
+                placeTipsOverlay();
+                tipsOverlay->setVisible (true);
+            }
+            break;
+
+        case CMD_SHOW_UPDATE_PROMPT:
+        {
+            const double s = ConstVar::getInstance()->getUiScale();
+            setBounds (getX(), getY(), (int) (1200.0 * s), (int) (670.0 * s - 30.0));
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            if (mainView != nullptr)
+                mainView->setVisible (false);
+            connectedView->setBounds (connectedView->getX(), connectedView->getY(), getWidth(), getHeight());
+            connectedView->setVisible (true);
+            disconnectedView->setVisible (false);
+            connectedView->updateButton.setVisible (true);
+            model->setBusy (true);
+            break;
+        }
+
+        case CMD_CHOOSE_FIRMWARE_FILE:
+        case CMD_RESUME_FIRMWARE_UPDATE:
+            // The firmware file choice and the resumed update plug in here with the firmware
+            // update exchange.
+            break;
+
+        case CMD_FACTORY_RESET_STARTED:
+            model->clearCurrentPatchEdited();
+            resetPresetRequest();
+            if (fetchWindow != nullptr)
+                delete fetchWindow;
+            model->setBusy (true);
+            fetchWindow = new GetPresetsThread (this, juce::translate ("Factory Reseting"), {});
+            fetchWindow->launchThread();
+            break;
+
+        case CMD_FACTORY_RESET_DONE:
+            rereadAfterReset = true;
+            if (fetchWindow != nullptr)
+            {
+                postCommandMessage (CMD_PROGRESS_FINISHED);
+                delete fetchWindow;
+                fetchWindow = nullptr;
+            }
+            model->setBusy (false);
+            tellDataListeners ([] (DataListener& l) { l.requestGlobalSettings(); });
+            break;
+
+        default:
+            if (deviceSoftwareState == DEVICE_STATE_NORMAL_SOFTWARE)
+                handleConnectedCommand (commandId);
+            else
+                handleUpdateModeCommand (commandId);
+            break;
+    }
+}
+
+void MainComponent::showConnectedScreen()
+{
+    connectedView->updateButton.setVisible (false);
+    connectedView->setBounds (connectedView->getX(), connectedView->getY(), getWidth(), getHeight());
+    connectedView->setVisible (true);
+    disconnectedView->setVisible (false);
+}
+
+void MainComponent::showTipsAfterFetch()
+{
+    auto settings = openSettingsFile();
+    auto* file = settings->getUserSettings();
+    const auto licence = file->getValue (kKeyLicense);
+    if (licence == kAppVersion)
+        return;
+
+    file->setValue (kKeyLicense, kAppVersion);
+    file->saveIfNeeded();
+    placeTipsOverlay();
+    if (licence.isEmpty() || mainView == nullptr)
+        addAndMakeVisible (*tipsOverlay);
+    else
+        mainView->addAndMakeVisible (*tipsOverlay);
+    tipsOverlay->setVisible (true);
+    tipsOverlay->toFront (false);
+}
+
+void MainComponent::handleConnectedCommand (int commandId)
+{
+    switch (commandId)
+    {
+        case CMD_PRESET_REQUEST_PROGRESS:
+            if (fetchWindow != nullptr && requestPreset != nullptr)
+            {
+                fetchWindow->received = requestPreset->currentStep;
+                fetchWindow->fraction = (float) requestPreset->fraction;
+            }
+            model->setBusy (true);
+            break;
+
+        case CMD_SHOW_CONNECTED_VIEW:
+            showConnectedScreen();
+            tellDataListeners ([] (DataListener& l) { l.requestGlobalSettings(); });
+            break;
+
+        case CMD_PROGRESS_FINISHED:
+            fetchWindow = nullptr;
+            if (mainView == nullptr && createMainView)
+            {
+                mainView = createMainView();
+                if (mainView != nullptr)
+                    addAndMakeVisible (*mainView);
+            }
+            else
+            {
+                tellDataListeners ([] (DataListener& l) { l.requestStatus(); });
+            }
+            deletePresetRequest();
+            model->setBusy (false);
+            showTipsAfterFetch();
+            if (mainView != nullptr)
+            {
+                connectedView->setVisible (false);
+                disconnectedView->setVisible (false);
+                mainView->setVisible (true);
+            }
+            layoutChildren();
+            if (auto* window = getParentComponent())
+                window->setTopLeftPosition (40, 30);
+            placeTipsOverlay();
+            break;
+
+        case CMD_PROGRESS_CANCELLED:
+            if (fetchWindow != nullptr)
+            {
+                delete fetchWindow;
+                fetchWindow = nullptr;
+            }
+            deletePresetRequest();
+            model->setBusy (false);
+            break;
+
+        case CMD_TRANSFER_FINISHED:
+            if (fetchWindow != nullptr)
+            {
+                postCommandMessage (CMD_PROGRESS_FINISHED);
+                delete fetchWindow;
+                fetchWindow = nullptr;
+            }
+            model->setBusy (false);
+            deletePresetRequest();
+            tellDataListeners ([] (DataListener& l) { l.requestStatus(); });
+            break;
+
+        case CMD_TRANSFER_FAILED:
+            if (fetchWindow != nullptr)
+            {
+                postCommandMessage (CMD_PROGRESS_CANCELLED);
+                delete fetchWindow;
+                fetchWindow = nullptr;
+            }
+            deletePresetRequest();
+            showAlertOneButton (juce::translate ("Request error!"), {}, juce::translate ("OK"));
+            model->setBusy (false);
+            break;
+
+        case CMD_TRANSFER_TIMEOUT:
+            if (fetchWindow != nullptr)
+            {
+                postCommandMessage (CMD_PROGRESS_CANCELLED);
+                delete fetchWindow;
+                fetchWindow = nullptr;
+            }
+            deletePresetRequest();
+            if (! alertOpen)
+            {
+                alertOpen = true;
+                showAlertOneButton (juce::translate ("Request timeout!"), {}, juce::translate ("OK"));
+                alertOpen = false;
+            }
+            closeDeviceLink();
+            model->setBusy (false);
+            break;
+
+        case CMD_SYSTEM_SETTINGS_RECEIVED:
+        {
+            if (rereadAfterReset)
+            {
+                rereadAfterReset = false;
+            }
+            else
+            {
+                if (checkFirmwareUpdate())
+                    break;
+                if (fetchWindow != nullptr)
+                {
+                    delete fetchWindow;
+                    fetchWindow = nullptr;
+                }
+            }
+            if (fetchWindow != nullptr)
+                delete fetchWindow;
+            fetchWindow = new GetPresetsThread (this, juce::translate ("Updating..."), {});
+            fetchWindow->launchThread();
+            resetPresetRequest();
+            if (requestPreset != nullptr)
+                requestPreset->start();
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+void MainComponent::handleUpdateModeCommand (int)
+{
+    // The firmware update's commands (240 to 261 in update software) plug in here with the
+    // firmware update exchange; while no update runs every command is ignored.
+    if (firmwareIdle)
+        return;
+}
+
+bool MainComponent::checkFirmwareUpdate()
+{
+    // The firmware prompt plugs in here; until then the patches are always read.
+    return false;
+}
+
+void MainComponent::updateButtonPressed()
+{
+    connectedView->updateButton.setVisible (false);
+    if (deviceSoftwareState == DEVICE_STATE_UPDATE_SOFTWARE)
+        postCommandMessage (CMD_CHOOSE_FIRMWARE_FILE);
+    else if (deviceSoftwareState == DEVICE_STATE_NORMAL_SOFTWARE)
+        postCommandMessage (CMD_SHOW_CONNECTED_VIEW);
+    else
+        showAlertOneButton (juce::translate ("Connect error!"), {}, juce::translate ("OK"));
+}
