@@ -2,6 +2,7 @@
 
 #include "app/FirmwareFiles.h"
 #include "link/DataListener.h"
+#include "model/UpdateUIListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,7 +15,8 @@
     with the direction 1; replies come in through firmwareMessage (length, bytes). What happens
     is posted to the owner as command messages. */
 class FirmwareUpdate : public juce::Component,
-                       public juce::MultiTimer
+                       public juce::MultiTimer,
+                       public UpdateUIListener
 {
 public:
     /** The command messages posted to the owner. */
@@ -57,7 +59,7 @@ public:
     /** Ends any exchange and returns to the idle state. */
     void reset();
     /** One reply from the unit, F0 and F7 included (any thread). */
-    void firmwareMessage (int length, const uint8_t* bytes);
+    void firmwareMessage (int length, const uint8_t* bytes) override;
     void timerCallback (int timerId) override;
 
     void addDataListener (DataListener* listener);

@@ -2,6 +2,7 @@ list(APPEND KORVALIN_SOURCES
     controls/ButtonLooks.cpp
     controls/ControlPictures.cpp
     controls/CustomTextEditor.cpp
+    controls/FileChoice.cpp
     controls/FileChooseLookAndFeel.cpp
     controls/KnobLookAndFeel.cpp
     controls/NoBordsLookAndFeel.cpp

@@ -5,6 +5,7 @@ list(APPEND KORVALIN_TEST_SOURCES
     app/DebugLoggerTest.cpp
     app/FirmwareFilesTest.cpp
     app/FirmwareExchangeTest.cpp
+    app/FirmwareFlowTest.cpp
     app/FirmwareUpdateTest.cpp
     app/MainComponentTest.cpp
     app/ShellViewsTest.cpp
