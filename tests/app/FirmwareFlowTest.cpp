@@ -46,6 +46,14 @@ void confirmAll (AppRig& rig, std::function<void (const AlertRequest&)> onAlert 
     });
 }
 
+/** The unit starts unplugged, so that it is in its update software before the editor greets it. */
+RigOptions unplugged()
+{
+    RigOptions options;
+    options.unitPlugged = false;
+    return options;
+}
+
 bool inNormalSoftware (AppRig& rig)
 {
     return rig.connectedShown() && rig.main().getDeviceSoftwareState() == 1;
@@ -57,8 +65,9 @@ TEST (FirmwareFlow, UpdateButtonToTheUnitBackInNormalSoftware)
     for (const Case c : { Case { "compatible", true }, Case { "other model", false } })
     {
         SCOPED_TRACE (c.name);
-        AppRig rig;
+        AppRig rig (unplugged());
         UnitUpdateSoftware software (rig.unit, 64);
+        rig.ports.plug();
         const auto image = makeImage (someParts);
         software.setExpectedImage (image);
         TempFirmwareFile file (c.compatible ? image : makeImage (someParts, "KTR-500"));
@@ -136,8 +145,9 @@ TEST (FirmwareFlow, PendingFileIsResumedWithoutAsking)
 
 TEST (FirmwareFlow, FailedUpdateEndsOnceAndOffersTheButtonAgain)
 {
-    AppRig rig;
+    AppRig rig (unplugged());
     UnitUpdateSoftware software (rig.unit, 64);
+    rig.ports.plug();
     software.script (UnitUpdateSoftware::data, 5, UnitUpdateSoftware::Action::abort);
     TempFirmwareFile file (makeImage (someParts));
     ScopedChooser chooser (file.path());
