@@ -502,6 +502,8 @@ void MainComponent::handleConnectedCommand (int commandId)
             resetPresetRequest();
             if (requestPreset != nullptr)
                 requestPreset->start();
+            else
+                postCommandMessage (CMD_TRANSFER_FINISHED);   // no fetch job built in: nothing to read
             break;
         }
 

@@ -846,6 +846,8 @@ void PresetManager::selectCurrentPatch (int v)
 
     {
         const DeliveryLock lock;
+        if (! lock.isLocked())
+            return;   // the link is closing on the message thread
         selection = { v };
         if (v != getCurrentPatch())
         {
@@ -1278,6 +1280,8 @@ void PresetManager::loadPatch (int index)
     if (! isValidPatchIndex (index))
         return;
     const DeliveryLock lock;
+    if (! lock.isLocked())
+        return;
 
     systemSettings.currentPatch = (uint16_t) index;
     addressIndex = index;
@@ -1305,6 +1309,8 @@ void PresetManager::movePatch (int from, int to, int flag)
 
     {
         const DeliveryLock lock;
+        if (! lock.isLocked())
+            return;
         int c = editBuffer->header.patchIndex;
         const int current = c;
         auto indexOf = [this] (int i) -> uint16_t& { return patches.getUnchecked (i)->header.patchIndex; };

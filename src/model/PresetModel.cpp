@@ -105,21 +105,26 @@ void PresetModel::initialise()
         m = ModuleRecord();
         initModuleRecord (m);
     }
-    for (auto& x : expAssigns)
+    // Each assignment record names its own element, as the unit's records do, so that a blob
+    // parsed record by record puts every one back in its place.
+    for (int k = 0; k < kNumExpAssigns; ++k)
     {
-        x = ExpAssignRecord();
-        initExpAssignRecord (x);
+        expAssigns[k] = ExpAssignRecord();
+        initExpAssignRecord (expAssigns[k]);
+        expAssigns[k].slot = (uint8_t) (((k / 3) << 4) | (k % 3));
     }
-    for (auto& q : quickKnobs)
+    for (int j = 0; j < kNumQuickKnobs; ++j)
     {
-        q = QuickKnobRecord();
-        q.target = 0;
-        initQuickKnobRecord (q);
+        quickKnobs[j] = QuickKnobRecord();
+        quickKnobs[j].target = 0;
+        initQuickKnobRecord (quickKnobs[j]);
+        quickKnobs[j].knob = (uint8_t) j;
     }
-    for (auto& c : ctrls)
+    for (int c = 0; c < kNumCtrls; ++c)
     {
-        c = CtrlTargetRecord();
-        initCtrlTargetRecord (c);
+        ctrls[c] = CtrlTargetRecord();
+        initCtrlTargetRecord (ctrls[c]);
+        ctrls[c].index = (uint8_t) c;
     }
 }
 

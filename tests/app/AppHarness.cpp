@@ -40,6 +40,8 @@ void ScriptedFetchJob::timerCallback()
 std::unique_ptr<PresetRequestJob> RigModel::createPresetRequest (juce::Component& owner)
 {
     calls.add ("fetch");
+    if (noFetchJob)
+        return nullptr;
     auto job = std::make_unique<ScriptedFetchJob> (owner, fetchSteps, fetchStepMs);
     if (stallFetch)
         job->stall();
@@ -85,12 +87,14 @@ AppRig::AppRig (RigOptions options)
     setAlertResponder ([this] (const AlertRequest& request)
     {
         alerts.push_back (request);
-        return 0;
+        checkFinishedAtAlert.push_back (window != nullptr && window->getMainComponent().isCheckFinished());
+        return alertAnswer;
     });
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     auto content = std::make_unique<MainComponent> (std::make_unique<RigModel>());
     rigModel = dynamic_cast<RigModel*> (&content->getModel());
+    content->getUpdateCheck().openWebPage = [this] (const juce::String& page) { openedPages.add (page); return true; };
     window = std::make_unique<TavikApplication::MainWindow> (TavikApplication::makeWindowTitle(), std::move (content));
     msToWindow = juce::Time::getMillisecondCounterHiRes() - start;
     testing_support::runUntil ([this] { return window->isShowing() && disconnectedShown(); }, 5000);

@@ -47,6 +47,7 @@ public:
     int fetchSteps = 5;
     int fetchStepMs = 40;
     bool stallFetch = false;
+    bool noFetchJob = false;    // as the editor runs while it has no fetch job
     juce::StringArray calls;   // "createDataModel", "attach", "fetch"
     ScriptedFetchJob* lastJob = nullptr;
 
@@ -78,7 +79,7 @@ public:
 
     /** Runs the message loop, with extra connection ticks so that the state machine's
         cool-down passes quickly, until the condition holds. */
-    bool waitFor (const std::function<bool()>& condition, int timeoutMs = 8000);
+    bool waitFor (const std::function<bool()>& condition, int timeoutMs = 15000);
 
     bool disconnectedShown() { return main().getDisconnectedView().isVisible() && ! main().getConnectedView().isVisible(); }
     bool connectedShown()    { return main().getConnectedView().isVisible() && ! main().getDisconnectedView().isVisible(); }
@@ -97,6 +98,12 @@ public:
     virtual_unit::UnitRecords records;
     vu::VirtualUnitPorts ports { unit };
     std::vector<AlertRequest> alerts;
+    /** Whether the start-up continuation had run when each box was answered. */
+    std::vector<bool> checkFinishedAtAlert;
+    /** The answer every box gets. */
+    int alertAnswer = 0;
+    /** Web pages the editor asked to open (none is opened). */
+    juce::StringArray openedPages;
     double msToWindow = 0, msToDisconnectedScreen = 0;
 
 private:

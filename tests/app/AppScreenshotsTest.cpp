@@ -57,5 +57,15 @@ TEST (AppScreenshots, ConnectionScreensFetchWindowAndTips)
 
         ASSERT_TRUE (rig.waitFor ([&] { return rig.main().getTipsOverlay().isShowing(); }));
         EXPECT_TRUE (looksDrawn (rig.screenshot ("app-tips-" + suffix)));
+
+        // A message box of the shared form in the default look.
+        juce::AlertWindow box (juce::translate ("Update Firmware will delete user preset, are you contine?"),
+                               juce::translate ("Are you sure to continue?"), juce::MessageBoxIconType::WarningIcon);
+        box.addButton (juce::translate ("Cancel"), 1);
+        box.addButton (juce::translate ("Continue"), 2);
+        box.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff202123));
+        box.sendLookAndFeelChange();
+        EXPECT_GT (box.getWidth(), 0);
+        testing_support::renderToPng (box, "app-message-box-" + suffix);
     }
 }

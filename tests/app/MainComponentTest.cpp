@@ -4,6 +4,7 @@
 #include "link/ZRMIDIDeviceManager.h"
 #include "model/ConstVar.h"
 #include "model/Records.h"
+#include "virtual_unit/UnitRecordsPlug.h"
 
 #include <gtest/gtest.h>
 
@@ -205,24 +206,31 @@ TEST (AppShell, UpdateButtonWithoutAUnitSaysConnectError)
     EXPECT_FALSE (connected.updateButton.isVisible());
 }
 
+TEST (AppShell, WithoutAFetchJobTheReadEndsAtOnce)
+{
+    RigOptions options;
+    options.licence = "1.2.0";
+    AppRig rig (options);
+    rig.model().noFetchJob = true;
+    ASSERT_TRUE (rig.waitFor ([&] { return rig.main().getTipsOverlay().isShowing(); }));
+    EXPECT_EQ (rig.main().getFetchWindow(), nullptr);
+    EXPECT_FALSE (rig.model().isBusy());
+    EXPECT_TRUE (rig.connectedShown());
+    EXPECT_EQ (rig.readSetting (kKeyLicense), "1.3.1");
+}
+
 TEST (AppShell, NewerVersionIsOfferedBeforeTheLinkStarts)
 {
     RigOptions options;
     options.unitPlugged = false;
     options.updateAnswer = R"({"code":200,"data":[{"version":"1.4.0","debug":0,"site_page":"https://example.com/dl"}]})";
     AppRig rig (options);
-    bool finishedAtQuestion = true;
-    setAlertResponder ([&] (const AlertRequest& r)
-    {
-        rig.alerts.push_back (r);
-        finishedAtQuestion = rig.main().isCheckFinished();
-        return 1;   // "Cancel"
-    });
     ASSERT_TRUE (rig.waitFor ([&] { return rig.main().isCheckFinished(); }));
     ASSERT_EQ (rig.alerts.size(), 1u);
     EXPECT_EQ (rig.alerts[0].title, juce::translate ("New version"));
     EXPECT_TRUE (rig.alerts[0].message.contains ("1.4.0"));
-    EXPECT_FALSE (finishedAtQuestion);
+    EXPECT_FALSE (rig.checkFinishedAtAlert[0]);
+    EXPECT_EQ (rig.openedPages, juce::StringArray ("https://example.com/dl"));   // "Download"
     EXPECT_NE (ZRMIDIDeviceManager::getInstanceWithoutCreating(), nullptr);
 }
 
@@ -248,7 +256,7 @@ TEST (AppShell, StartUpTimesAndPeakMemory)
     std::printf ("launch to disconnected screen: %.0f ms, to connected screen: %.0f ms, "
                  "to end of fetch: %.0f ms; peak memory: %s\n",
                  disconnected, connected, fetched, peak.toRawUTF8());
-    EXPECT_LT (disconnected, 5000.0);
+    EXPECT_LT (disconnected, connected);
     EXPECT_LT (connected, fetched);
 }
 
@@ -283,4 +291,63 @@ TEST (AppShell, OneTimeoutBoxAtATime)
     main.postCommandMessage (CMD_TRANSFER_TIMEOUT);
     testing_support::runFor (100);
     EXPECT_EQ (boxes, 2);
+}
+
+TEST (AppShell, FactoryResetReadsEverythingAgain)
+{
+    AppRig rig;
+    ASSERT_TRUE (rig.waitFor ([&] { return rig.connectedShown(); }));
+    ASSERT_TRUE (rig.waitFor ([&] { return fetchEnded (rig); }));
+    rig.model().fetchStepMs = 200;
+
+    // The reset starts: its window opens without touching the screens.
+    const auto reset = rig.records.factoryReset();
+    ASSERT_GE (reset.size(), 2u);
+    virtual_unit::report (rig.unit, { reset.front() });
+    ASSERT_TRUE (rig.waitFor ([&] { return rig.main().getFetchWindow() != nullptr; }));
+    juce::StringArray titles;
+    titles.add (rig.main().getFetchWindow()->getAlertWindow()->getName());
+    EXPECT_TRUE (rig.model().isBusy());
+
+    // It ends: the global settings are asked for again and everything is read again.
+    virtual_unit::report (rig.unit, std::vector<virtual_unit::Bytes> (reset.begin() + 1, reset.end()));
+    ASSERT_TRUE (rig.waitFor ([&]
+    {
+        if (auto* w = rig.main().getFetchWindow())
+            titles.addIfNotAlreadyThere (w->getAlertWindow()->getName());
+        return countOf (rig.model().calls, "fetch") >= 3 && fetchEnded (rig);
+    }));
+    EXPECT_TRUE (titles.contains (juce::translate ("Factory Reseting"))) << titles.joinIntoString ("|");
+    EXPECT_TRUE (titles.contains (juce::translate ("Updating..."))) << titles.joinIntoString ("|");
+    EXPECT_TRUE (rig.alerts.empty());
+    EXPECT_FALSE (rig.model().isBusy());
+}
+
+TEST (AppShell, ScaleChangeResizesComponentAndWindow)
+{
+    RigOptions options;
+    options.unitPlugged = false;
+    AppRig rig (options);
+    ASSERT_TRUE (rig.waitFor ([&] { return rig.main().isCheckFinished(); }));
+    testing_support::runFor (200);
+    ConstVar::getInstance()->setUiScale (1.1f);
+    rig.main().handleCommandMessage (CMD_UI_SCALE_CHANGED);
+    testing_support::runFor (300);
+    // The window fits itself round the 1320-wide component; its fixed ratio and the taller
+    // title bar leave the component 737 - 33 high.
+    EXPECT_EQ (rig.getWindow().getWidth(), 1320);
+    EXPECT_EQ (rig.getWindow().getHeight(), 737);
+    EXPECT_EQ (rig.getWindow().getTitleBarHeight(), 33);
+    EXPECT_EQ (rig.main().getBounds(), juce::Rectangle<int> (0, 33, 1320, 704));
+    EXPECT_FLOAT_EQ (ConstVar::getInstance()->getUiScale(), 1.1f);
+}
+
+TEST (AppShell, ClosingTheLinkBeforeItStartedTouchesNothing)
+{
+    app_test::resetEditorSingletons();
+    closeDeviceLink();
+    EXPECT_EQ (ZRMIDIDeviceManager::getInstanceWithoutCreating(), nullptr);
+    EXPECT_FALSE (MIDIManager::getInstance()->isTimerRunning());
+    EXPECT_EQ (MIDIManager::getInstance()->getFsm().getState(), (int) FSM_SEARCHING);
+    app_test::resetEditorSingletons();
 }

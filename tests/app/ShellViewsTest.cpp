@@ -31,6 +31,7 @@ struct CommandRecorder : juce::Component
 TEST (ShellViews, ConnectedScreenLayout)
 {
     ScopedTempHome home;
+    installTranslations (juce::File (getResourcePath() + "File/English.lng"));
     struct Case { float scale; int w, h; juce::Rectangle<int> button, hint; };
     const Case cases[] = {
         { 1.0f, 1200, 640, { 528, 531, 143, 45 }, { 0, 576, 1200, 30 } },
@@ -45,6 +46,8 @@ TEST (ShellViews, ConnectedScreenLayout)
         EXPECT_EQ (view.hintLabel.getBounds(), c.hint) << c.scale;
         EXPECT_FALSE (view.updateButton.isVisible());
         EXPECT_FLOAT_EQ (view.hintLabel.getFont().getHeight(), 15.0f * c.scale);
+        view.updateButton.setVisible (true);
+        testing_support::renderToPng (view, "connected-with-update-button-" + juce::String (c.scale, 1));
     }
 }
 

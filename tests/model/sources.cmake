@@ -7,6 +7,8 @@ list(APPEND KORVALIN_TEST_SOURCES
     model/LanguageFilesTest.cpp
     model/LanguageIndexTest.cpp
     model/OurCatalogueTest.cpp
+    model/PresetManagerTest.cpp
+    model/PresetModelTest.cpp
     model/RecordsTest.cpp
     model/VersionTextTest.cpp
 )
