@@ -1,9 +1,13 @@
 #include "app/MainComponent.h"
 
 #include "app/PresetShellModel.h"
+#include "controls/FileChoice.h"
 #include "controls/ViewHelpers.h"
 #include "link/MIDIManager.h"
 #include "model/ConstVar.h"
+#include "model/VersionText.h"
+#include "app/VersionsManager.h"
+#include "platform/WebBrowser.h"
 
 #include <cstdio>
 
@@ -19,6 +23,7 @@ MainComponent::MainComponent (std::unique_ptr<ShellModel> shellModel)
     : model (shellModel != nullptr ? std::move (shellModel) : std::make_unique<PresetShellModel>()),
       tooltipWindow (this, 500)
 {
+    openWebPage = platform::openWebAddress;
     lookAndFeel = std::make_unique<DefaultLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
     for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
@@ -67,6 +72,16 @@ MainComponent::~MainComponent()
         fetchWindow = nullptr;
     }
     requestPreset = nullptr;
+    if (firmwareWindow != nullptr)
+    {
+        delete firmwareWindow;
+        firmwareWindow = nullptr;
+    }
+    if (firmwareUpdate != nullptr)
+    {
+        model->removeFirmwareListener (firmwareUpdate.get());
+        firmwareUpdate = nullptr;
+    }
 
     mainView = nullptr;
     connectedView = nullptr;
@@ -137,7 +152,8 @@ void MainComponent::checkFinished()
 
     model->createDataModel();
     model->addUpdateUIListener (this);
-    // The firmware update exchange is created here once it is built in.
+    firmwareUpdate = std::make_unique<FirmwareUpdate> (this, model->getDataListener());
+    model->addFirmwareListener (firmwareUpdate.get());
     model->attachToDeviceManager();
     if (auto* listener = model->getDataListener())
         addDataListener (listener);
@@ -195,7 +211,8 @@ void MainComponent::deviceConnected (int state, bool updatePending)
 
 void MainComponent::deviceDisconnected()
 {
-    // The firmware update exchange is reset here once it is built in.
+    if (firmwareUpdate != nullptr)
+        firmwareUpdate->reset();
     firmwareIdle = true;
     helloHandled = false;
     deviceSoftwareState = DEVICE_STATE_NONE;
@@ -237,6 +254,9 @@ void MainComponent::handleCommandMessage (int commandId)
     switch (commandId)
     {
         case CMD_DEVICE_DISCONNECTED:
+            if (firmwareUpdate != nullptr)
+                firmwareUpdate->reset();
+            firmwareWindow = nullptr;   // closed as cancelled with every modal component below
             if (mainView != nullptr)
                 mainView->setVisible (false);
             if (tipsOverlay->isVisible())
@@ -281,9 +301,25 @@ void MainComponent::handleCommandMessage (int commandId)
         }
 
         case CMD_CHOOSE_FIRMWARE_FILE:
+            chooseFirmwareFile();
+            model->setBusy (true);
+            break;
+
         case CMD_RESUME_FIRMWARE_UPDATE:
-            // The firmware file choice and the resumed update plug in here with the firmware
-            // update exchange.
+            showUpdateScreen();
+            if (firmwareWindow != nullptr)
+            {
+                delete firmwareWindow;
+                firmwareWindow = nullptr;
+            }
+            openFirmwareWindow();
+            if (firmwareIdle && firmwareUpdate != nullptr)
+            {
+                firmwareUpdate->reset();
+                firmwareUpdate->loadFirmwareFile (model->getPendingFirmwarePath());
+            }
+            firmwareIdle = false;
+            model->setBusy (true);
             break;
 
         case CMD_FACTORY_RESET_STARTED:
@@ -474,18 +510,242 @@ void MainComponent::handleConnectedCommand (int commandId)
     }
 }
 
-void MainComponent::handleUpdateModeCommand (int)
+void MainComponent::handleUpdateModeCommand (int commandId)
 {
-    // The firmware update's commands (240 to 261 in update software) plug in here with the
-    // firmware update exchange; while no update runs every command is ignored.
     if (firmwareIdle)
         return;
+
+    switch (commandId)
+    {
+        case FirmwareUpdate::CMD_FIRMWARE_UPDATE_STARTED:
+            if (firmwareWindow != nullptr)
+                firmwareWindow->fraction = 0.0f;
+            model->setBusy (true);
+            break;
+
+        case FirmwareUpdate::CMD_FIRMWARE_UPDATE_PROGRESS:
+            if (firmwareWindow != nullptr && firmwareUpdate != nullptr)
+            {
+                firmwareWindow->received = firmwareUpdate->getSentPackets();
+                firmwareWindow->fraction = (float) firmwareUpdate->getProgress();
+            }
+            break;
+
+        case FirmwareUpdate::CMD_FIRMWARE_FILE_INCOMPATIBLE:
+            closeFirmwareWindowCancelled();
+            clearPendingFirmware();
+            showAlertOneButton (juce::translate ("The firmware file is not compatible with your device."), {},
+                                juce::translate ("OK"));
+            if (deviceSoftwareState == DEVICE_STATE_UPDATE_SOFTWARE)
+                connectedView->updateButton.setVisible (true);
+            model->setBusy (false);
+            break;
+
+        case CMD_PROGRESS_FINISHED:
+            clearPendingFirmware();
+            firmwareWindow = nullptr;
+            if (firmwareUpdate != nullptr)
+                firmwareUpdate->reset();
+            firmwareIdle = true;
+            model->setBusy (false);
+            break;
+
+        case CMD_PROGRESS_CANCELLED:
+            firmwareIdle = true;
+            if (firmwareUpdate != nullptr)
+                firmwareUpdate->reset();
+            clearPendingFirmware();
+            connectedView->updateButton.setVisible (true);
+            firmwareWindow = nullptr;
+            model->setBusy (false);
+            break;
+
+        case FirmwareUpdate::CMD_TRANSFER_FINISHED:
+            closeFirmwareWindowCancelled();
+            clearPendingFirmware();
+            if (firmwareUpdate != nullptr)
+                firmwareUpdate->reset();
+            firmwareIdle = true;
+            helloHandled = false;
+            deviceSoftwareState = DEVICE_STATE_NONE;
+            model->attachToDeviceManager();
+            connectedView->setVisible (false);
+            disconnectedView->setBounds (0, 0, getWidth(), getHeight());
+            disconnectedView->setVisible (true);
+            postCommandMessage (CMD_DEVICE_DISCONNECTED);
+            closeDeviceLink();
+            model->setBusy (false);
+            break;
+
+        case FirmwareUpdate::CMD_TRANSFER_FAILED:
+            // The exchange is over: no late reply may send more of the firmware.
+            if (firmwareUpdate != nullptr)
+                firmwareUpdate->reset();
+            helloHandled = false;
+            clearPendingFirmware();
+            deviceSoftwareState = DEVICE_STATE_UPDATE_SOFTWARE;
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            closeFirmwareWindowCancelled();
+            connectedView->updateButton.setVisible (true);
+            model->setBusy (false);
+            break;
+
+        case FirmwareUpdate::CMD_TRANSFER_TIMEOUT:
+            closeFirmwareWindowCancelled();
+            clearPendingFirmware();
+            if (deviceSoftwareState == DEVICE_STATE_UPDATE_SOFTWARE)
+                connectedView->updateButton.setVisible (true);
+            model->setBusy (false);
+            if (! alertOpen)
+            {
+                alertOpen = true;
+                showAlertOneButton (juce::translate ("Update timeout!"), {}, juce::translate ("OK"));
+                alertOpen = false;
+            }
+            break;
+
+        default:
+            break;
+    }
+}
+
+void MainComponent::showUpdateScreen()
+{
+    if (mainView != nullptr)
+        mainView->setVisible (false);
+    connectedView->setBounds (connectedView->getX(), connectedView->getY(), getWidth(), getHeight());
+    connectedView->setVisible (true);
+    disconnectedView->setVisible (false);
+    connectedView->updateButton.setVisible (false);
+}
+
+juce::File MainComponent::firmwareStartingPoint() const
+{
+    auto settings = openSettingsFile();
+    const auto stored = settings->getUserSettings()->getValue (kKeyFirmwareDir);
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    if (stored.isEmpty() || ! juce::File::isAbsolutePath (stored) || ! juce::File (stored).exists())
+        return documents;
+    return juce::File (stored);
+}
+
+void MainComponent::storeFirmwarePath (const juce::File& file)
+{
+    auto settings = openSettingsFile();
+    settings->getUserSettings()->setValue (kKeyFirmwareDir, file.getFullPathName());
+    settings->saveIfNeeded();
+}
+
+void MainComponent::openFirmwareWindow()
+{
+    firmwareWindow = new GetPresetsThread (this, juce::translate ("Updating..."), {});
+    firmwareWindow->launchThread();
+}
+
+void MainComponent::closeFirmwareWindowCancelled()
+{
+    if (firmwareWindow != nullptr)
+    {
+        auto* window = firmwareWindow;
+        firmwareWindow = nullptr;
+        window->threadComplete (true);
+    }
+    firmwareIdle = true;
+}
+
+void MainComponent::clearPendingFirmware()
+{
+    model->setPendingFirmwareFile ({}, false);
+}
+
+void MainComponent::chooseFirmwareFile()
+{
+    showUpdateScreen();
+
+    const auto chosen = runFileChooser ({ {}, firmwareStartingPoint(), "*.bin", this });
+    if (chosen == juce::File())
+    {
+        connectedView->updateButton.setVisible (true);
+        return;
+    }
+    if (! chosen.existsAsFile())
+    {
+        connectedView->updateButton.setVisible (true);
+        showAlertOneButton (juce::translate ("Update error!"), {}, juce::translate ("OK"));
+        return;
+    }
+
+    storeFirmwarePath (chosen);
+    openFirmwareWindow();
+    if (firmwareUpdate != nullptr)
+    {
+        firmwareUpdate->reset();
+        firmwareUpdate->loadFirmwareFile (chosen.getFullPathName());
+    }
+    firmwareIdle = false;
 }
 
 bool MainComponent::checkFirmwareUpdate()
 {
-    // The firmware prompt plugs in here; until then the patches are always read.
-    return false;
+    auto* latest = VersionsManager::getInstance()->getLatestFirmware();
+    if (latest == nullptr)
+        return false;
+    const juce::String version = latest->version;
+    if (model->getFirmwareVersion() >= versionToInt (version))
+        return false;
+
+    AlertRequest download;
+    download.title = juce::translate ("Korvalin II firmware has new version, would you want to download the latest Version(")
+                     + version + juce::translate (") detected. Download now?");
+    download.buttons = { juce::translate ("Cancel"), juce::translate ("Download") };
+    download.withIcon = false;
+    if (runAlert (download) != 1)
+        return false;
+
+    if (platform::isSafeWebAddress (latest->sitePage) && openWebPage)
+        openWebPage (latest->sitePage);
+
+    AlertRequest updateNow;
+    updateNow.title = juce::translate ("Update Now");
+    updateNow.message = juce::translate ("Click the 'Update Now' button below and select the firmware file you need to update in the pop-up window.\nYou can start the update; click Cancel to enter the software homepage.");
+    updateNow.buttons = { juce::translate ("Cancel"), juce::translate ("Update Now") };
+    if (runAlert (updateNow) != 1)
+        return false;
+
+    const auto chosen = runFileChooser ({ {}, firmwareStartingPoint(), "*.bin", this });
+    if (chosen == juce::File())
+        return false;
+    if (! chosen.existsAsFile())
+    {
+        connectedView->updateButton.setVisible (true);
+        showAlertOneButton (juce::translate ("Wrong file path"), {}, juce::translate ("OK"));
+        return false;
+    }
+    storeFirmwarePath (chosen);
+
+    // A file for another unit is refused before the unit leaves its normal software.
+    if (! isFirmwareFileCompatible (chosen))
+    {
+        showAlertOneButton (juce::translate ("The firmware file is not compatible with your device."), {},
+                            juce::translate ("OK"));
+        return false;
+    }
+
+    for (const char* question : { "Update Firmware will delete user preset, are you contine?",
+                                  "It will delete user preset, are you contine?" })
+    {
+        AlertRequest confirm;
+        confirm.title = juce::translate (question);
+        confirm.message = juce::translate ("Are you sure to continue?");
+        confirm.buttons = { juce::translate ("Cancel"), juce::translate ("Continue") };
+        if (runAlert (confirm) != 1)
+            return false;
+    }
+
+    model->setPendingFirmwareFile (chosen.getFullPathName(), true);
+    if (deviceSoftwareState == DEVICE_STATE_NORMAL_SOFTWARE)
+        tellDataListeners ([] (DataListener& l) { l.jumpToUpdateMode(); });
+    return true;
 }
 
 void MainComponent::updateButtonPressed()

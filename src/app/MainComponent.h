@@ -4,6 +4,7 @@
 #include "app/ConnectionViews.h"
 #include "app/DefaultLookAndFeel.h"
 #include "app/DemoVersionTip.h"
+#include "app/FirmwareUpdate.h"
 #include "app/GetPresetsThread.h"
 #include "app/MainCommand.h"
 #include "app/ShellModel.h"
@@ -46,6 +47,8 @@ public:
     void handleUpdateModeCommand (int commandId);
     /** The firmware prompt when the global settings arrive; true when it took over. */
     bool checkFirmwareUpdate();
+    /** The firmware file choice of the update software; the chosen file starts the update. */
+    void chooseFirmwareFile();
 
     // ShellModelListener
     void deviceConnected (int state, bool updatePending) override;
@@ -57,6 +60,9 @@ public:
 
     /** Set by the main window; called at the end of every layout pass. */
     std::function<void()> onLayout;
+
+    /** Opens a download page in the default web browser; false when it could not. */
+    std::function<bool (const juce::String&)> openWebPage;
 
     /** Makes the main view when all patches have been read the first time; empty until the
         main view is built in, and the connected screen then stays up. */
@@ -71,6 +77,9 @@ public:
     DemoVersionTip& getTipsOverlay() { return *tipsOverlay; }
     juce::Component* getMainView() { return mainView.get(); }
     GetPresetsThread* getFetchWindow() { return fetchWindow; }
+    FirmwareUpdate* getFirmwareUpdate() { return firmwareUpdate.get(); }
+    GetPresetsThread* getFirmwareWindow() { return firmwareWindow; }
+    bool isFirmwareIdle() const { return firmwareIdle; }
     PresetRequestJob* getPresetRequest() { return requestPreset.get(); }
     int getDeviceSoftwareState() const { return deviceSoftwareState; }
     bool isCheckFinished() const { return checkHasFinished; }
@@ -85,6 +94,14 @@ private:
     void updateButtonPressed();
     juce::Rectangle<int> mainViewArea() const;
     void placeTipsOverlay();
+    void showUpdateScreen();
+    /** The folder or file the firmware chooser starts at: "FirmwareDir" when it still names
+        something, else the documents folder. */
+    juce::File firmwareStartingPoint() const;
+    void storeFirmwarePath (const juce::File& file);
+    void openFirmwareWindow();
+    void closeFirmwareWindowCancelled();
+    void clearPendingFirmware();
 
     std::unique_ptr<ShellModel> model;
 
@@ -96,6 +113,8 @@ private:
     GetPresetsThread* fetchWindow = nullptr;
     std::unique_ptr<PresetRequestJob> requestPreset;
     bool firmwareIdle = true;
+    std::unique_ptr<FirmwareUpdate> firmwareUpdate;
+    GetPresetsThread* firmwareWindow = nullptr;
     bool helloHandled = false;
     int deviceSoftwareState = DEVICE_STATE_NONE;
     int timeoutTicks = 0;

@@ -75,6 +75,17 @@ void PresetShellModel::clearCurrentPatchEdited()
         manager->setEditBufferModified (0);
 }
 
+void PresetShellModel::addFirmwareListener (UpdateUIListener* listener)
+{
+    PresetManager::getInstance()->addUpdateUIListener (listener);
+}
+
+void PresetShellModel::removeFirmwareListener (UpdateUIListener* listener)
+{
+    if (auto* manager = PresetManager::getInstanceWithoutCreating())
+        manager->removeUpdateUIListener (listener);
+}
+
 void PresetShellModel::setPendingFirmwareFile (const juce::String& path, bool pending)
 {
     PresetManager::getInstance()->setPendingFirmwareFile (path, pending ? 1 : 0);

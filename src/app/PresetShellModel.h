@@ -25,6 +25,8 @@ public:
     bool isBusy() const override;
     void clearCurrentPatchEdited() override;
 
+    void addFirmwareListener (UpdateUIListener* listener) override;
+    void removeFirmwareListener (UpdateUIListener* listener) override;
     void setPendingFirmwareFile (const juce::String& path, bool pending) override;
     juce::String getPendingFirmwarePath() const override;
     int getFirmwareVersion() const override;

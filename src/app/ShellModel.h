@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class UpdateUIListener;
+
 /** Connection reports from the data model (the four the main component implements). The
     ones that follow a record from the unit arrive on the MIDI input thread under the
     message-manager lock; deviceDisconnected arrives on the message thread. */
@@ -56,6 +58,10 @@ public:
     virtual void setBusy (bool busy) = 0;
     virtual bool isBusy() const = 0;
     virtual void clearCurrentPatchEdited() = 0;
+
+    /** Registers the receiver of the unit's firmware-update replies (firmwareMessage). */
+    virtual void addFirmwareListener (UpdateUIListener* /*listener*/) {}
+    virtual void removeFirmwareListener (UpdateUIListener* /*listener*/) {}
 
     virtual void setPendingFirmwareFile (const juce::String& path, bool pending) = 0;
     virtual juce::String getPendingFirmwarePath() const = 0;

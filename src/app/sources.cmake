@@ -5,6 +5,7 @@ list(APPEND KORVALIN_SOURCES
     app/DefaultLookAndFeel.cpp
     app/DemoVersionTip.cpp
     app/FirmwareFiles.cpp
+    app/FirmwareUpdate.cpp
     app/GetPresetsThread.cpp
     app/PresetShellModel.cpp
     app/MainComponent.cpp

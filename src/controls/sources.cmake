@@ -2,10 +2,11 @@ list(APPEND KORVALIN_SOURCES
     controls/ButtonLooks.cpp
     controls/ControlPictures.cpp
     controls/CustomTextEditor.cpp
-    controls/ParentComponet.cpp
+    controls/FileChoice.cpp
     controls/FileChooseLookAndFeel.cpp
     controls/KnobLookAndFeel.cpp
     controls/NoBordsLookAndFeel.cpp
+    controls/ParentComponet.cpp
     controls/ResLoader.cpp
     controls/SmallWidgets.cpp
     controls/ViewHelpers.cpp

@@ -79,6 +79,8 @@ AppRig::AppRig (RigOptions options)
         file->saveIfNeeded();
     }
 
+    for (int i = 0; i < 4; ++i)
+        records.systemSettings[(size_t) i] = (uint8_t) (options.unitFirmware >> (8 * i));
     virtual_unit::plugRecords (unit, records);
     ports.install();
     if (! options.unitPlugged)

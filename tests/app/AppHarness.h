@@ -63,6 +63,9 @@ struct RigOptions
     juce::String licence = "1.3.1";
     juce::String updateAnswer = R"({"code":200,"data":[]})";
     bool unitPlugged = true;
+    /** The unit's firmware version word; the newest known one by default, so that no
+        firmware prompt comes up. */
+    int unitFirmware = 0x010301;
 };
 
 class AppRig

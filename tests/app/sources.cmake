@@ -4,6 +4,9 @@ list(APPEND KORVALIN_TEST_SOURCES
     app/CheckUpdateTest.cpp
     app/DebugLoggerTest.cpp
     app/FirmwareFilesTest.cpp
+    app/FirmwareExchangeTest.cpp
+    app/FirmwareFlowTest.cpp
+    app/FirmwareUpdateTest.cpp
     app/MainComponentTest.cpp
     app/ShellViewsTest.cpp
     app/VersionsManagerTest.cpp)

@@ -152,7 +152,16 @@ void VirtualUnit::fromEditor (const Bytes& midi)
 
     if (midi.size() < 9 || midi.front() != wire::sysexStart
         || ! std::equal (wire::signature().begin(), wire::signature().end(), midi.begin() + 1))
+    {
+        SysExHandler handler;
+        {
+            const std::lock_guard<std::mutex> lock (stateMutex);
+            handler = sysExHandler;
+        }
+        if (handler && ! midi.empty() && midi.front() == wire::sysexStart)
+            handler (*this, midi);
         return;
+    }
 
     // System messages: F0, signature, type, a 4-byte address, F7.
     if (midi.size() == 14 && midi[9] == 0x12 && midi[11] == 0x00 && midi[12] == 0x00)
@@ -485,6 +494,12 @@ void VirtualUnit::setMessageObserver (MessageObserver observer)
 {
     const std::lock_guard<std::mutex> lock (stateMutex);
     messageObserver = std::move (observer);
+}
+
+void VirtualUnit::setSysExHandler (SysExHandler handler)
+{
+    const std::lock_guard<std::mutex> lock (stateMutex);
+    sysExHandler = std::move (handler);
 }
 
 void VirtualUnit::reply (const Bytes& recordBytes)

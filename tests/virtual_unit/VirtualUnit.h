@@ -73,6 +73,8 @@ class VirtualUnit
 public:
     using RecordHandler = std::function<void (VirtualUnit&, const Record&)>;
     using MessageObserver = std::function<void (VirtualUnit&, const Message&)>;
+    /** Takes a system-exclusive message from the editor that is not a packet. */
+    using SysExHandler = std::function<void (VirtualUnit&, const Bytes&)>;
     /** Receives what the unit sends, on the unit's own thread. */
     using Sink = std::function<void (const Bytes&)>;
 
@@ -126,6 +128,8 @@ public:
     void setRecordHandler (std::uint16_t type, RecordHandler handler);
     /** Called after each whole message from the editor, after its records. */
     void setMessageObserver (MessageObserver observer);
+    /** The handler of system-exclusive messages without the packet signature; empty removes it. */
+    void setSysExHandler (SysExHandler handler);
     /** Adds a record to the answer of the message being handled (sent as one message when
         it ends); outside a message the record is sent at once. */
     void reply (const Bytes& recordBytes);
@@ -162,6 +166,7 @@ private:
     std::map<std::string, Bytes> state;
     std::map<std::uint16_t, RecordHandler> handlers;
     MessageObserver messageObserver;
+    SysExHandler sysExHandler;
     Bytes pendingReply;
     bool inMessage = false;
 

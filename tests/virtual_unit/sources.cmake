@@ -3,4 +3,5 @@ list(APPEND KORVALIN_TEST_SOURCES
     virtual_unit/VirtualUnitPorts.cpp
     virtual_unit/UnitRecords.cpp
     virtual_unit/UnitRecordsPlug.cpp
-    virtual_unit/UnitRecordsTest.cpp)
+    virtual_unit/UnitRecordsTest.cpp
+    virtual_unit/UnitUpdateSoftware.cpp)

@@ -1,0 +1,222 @@
+// The firmware update as the user meets it, end to end in the editor's window: the unit in its
+// update software, the update button, the warnings, the file choice, the progress window and
+// the unit back in its normal software; the prompt for a newer firmware; refused files.
+
+#include "app/AppHarness.h"
+#include "app/FirmwareTestFiles.h"
+#include "controls/FileChoice.h"
+#include "model/PresetManager.h"
+#include "virtual_unit/UnitUpdateSoftware.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace firmware_test;
+using app_test::AppRig;
+using app_test::RigOptions;
+using virtual_unit::UnitUpdateSoftware;
+
+const std::map<int, Bytes> someParts { { 0, pattern (700, 1) }, { 1, pattern (90, 2) }, { 16, pattern (1500, 3) } };
+
+/** Answers file choices with one file and keeps the requests. */
+struct ScopedChooser
+{
+    explicit ScopedChooser (const juce::String& path)
+    {
+        setFileChooserResponder ([this, path] (const FileChooserRequest& r)
+        {
+            requests.push_back (r);
+            return path.isEmpty() ? juce::File() : juce::File (path);
+        });
+    }
+    ~ScopedChooser() { setFileChooserResponder ({}); }
+    std::vector<FileChooserRequest> requests;
+};
+
+/** Answers every box with its last button (confirming) and keeps the titles. */
+void confirmAll (AppRig& rig, std::function<void (const AlertRequest&)> onAlert = {})
+{
+    setAlertResponder ([&rig, onAlert] (const AlertRequest& r)
+    {
+        rig.alerts.push_back (r);
+        if (onAlert)
+            onAlert (r);
+        return juce::jmax (0, r.buttons.size() - 1);
+    });
+}
+
+/** The unit starts unplugged, so that it is in its update software before the editor greets it. */
+RigOptions unplugged()
+{
+    RigOptions options;
+    options.unitPlugged = false;
+    return options;
+}
+
+bool inNormalSoftware (AppRig& rig)
+{
+    return rig.connectedShown() && rig.main().getDeviceSoftwareState() == 1;
+}
+
+TEST (FirmwareFlow, UpdateButtonToTheUnitBackInNormalSoftware)
+{
+    struct Case { const char* name; bool compatible; };
+    for (const Case c : { Case { "compatible", true }, Case { "other model", false } })
+    {
+        SCOPED_TRACE (c.name);
+        AppRig rig (unplugged());
+        UnitUpdateSoftware software (rig.unit, 64);
+        rig.ports.plug();
+        const auto image = makeImage (someParts);
+        software.setExpectedImage (image);
+        TempFirmwareFile file (c.compatible ? image : makeImage (someParts, "KTR-500"));
+        ScopedChooser chooser (file.path());
+        confirmAll (rig);
+
+        auto& connected = rig.main().getConnectedView();
+        ASSERT_TRUE (rig.waitFor ([&] { return rig.connectedShown() && connected.updateButton.isVisible(); }));
+        EXPECT_EQ (rig.main().getDeviceSoftwareState(), 0);
+        connected.buttonClicked (&connected.updateButton);
+
+        ASSERT_TRUE (rig.waitFor ([&] { return chooser.requests.size() == 1; }));
+        EXPECT_EQ (chooser.requests[0].patterns, "*.bin");
+        EXPECT_EQ (chooser.requests[0].startingPoint, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+        EXPECT_EQ (rig.readSetting ("FirmwareDir"), file.path());
+
+        if (! c.compatible)
+        {
+            ASSERT_TRUE (rig.waitFor ([&] { return connected.updateButton.isVisible(); }));
+            EXPECT_EQ (rig.alertTitles().joinIntoString ("|"),
+                       juce::translate ("Update Firmware will delete user preset, are you contine?") + "|"
+                           + juce::translate ("It will delete user preset, are you contine?") + "|"
+                           + juce::translate ("The firmware file is not compatible with your device."));
+            EXPECT_EQ (software.commandLog().size(), 0u);
+            EXPECT_EQ (rig.main().getFirmwareWindow(), nullptr);
+            EXPECT_TRUE (rig.main().isFirmwareIdle());
+            EXPECT_FALSE (rig.model().isBusy());
+            continue;
+        }
+
+        EXPECT_NE (rig.main().getFirmwareWindow(), nullptr);
+        bool sawProgress = false;
+        ASSERT_TRUE (rig.waitFor ([&]
+        {
+            if (auto* w = rig.main().getFirmwareWindow())
+                sawProgress = sawProgress || (w->received > 0 && w->fraction > 0.0f);
+            return software.finished();
+        }, 15000));
+        EXPECT_TRUE (sawProgress);
+        EXPECT_TRUE (software.partsMatchImage());
+        EXPECT_TRUE (software.faults().empty());
+
+        // The editor closes the link, shows the disconnected screen and finds the unit again.
+        ASSERT_TRUE (rig.waitFor ([&] { return inNormalSoftware (rig); }, 15000));
+        EXPECT_EQ (rig.main().getFirmwareWindow(), nullptr);
+        EXPECT_TRUE (rig.main().isFirmwareIdle());
+        EXPECT_EQ (rig.alerts.size(), 2u);
+        EXPECT_EQ (rig.model().getPendingFirmwarePath(), juce::String());
+    }
+}
+
+TEST (FirmwareFlow, PendingFileIsResumedWithoutAsking)
+{
+    RigOptions options;
+    options.unitPlugged = false;
+    AppRig rig (options);
+    UnitUpdateSoftware software (rig.unit, 32);
+    const auto image = makeImage (someParts);
+    software.setExpectedImage (image);
+    TempFirmwareFile file (image);
+    ScopedChooser chooser ({});
+    confirmAll (rig);
+
+    ASSERT_TRUE (rig.waitFor ([&] { return rig.main().isCheckFinished(); }));
+    rig.model().setPendingFirmwareFile (file.path(), true);
+    rig.ports.plug();
+
+    ASSERT_TRUE (rig.waitFor ([&] { return software.finished(); }, 15000));
+    EXPECT_TRUE (software.partsMatchImage());
+    ASSERT_TRUE (rig.waitFor ([&] { return inNormalSoftware (rig); }, 15000));
+    EXPECT_TRUE (chooser.requests.empty());
+    EXPECT_TRUE (rig.alerts.empty());
+    EXPECT_EQ (rig.model().getPendingFirmwarePath(), juce::String());
+}
+
+TEST (FirmwareFlow, FailedUpdateEndsOnceAndOffersTheButtonAgain)
+{
+    AppRig rig (unplugged());
+    UnitUpdateSoftware software (rig.unit, 64);
+    rig.ports.plug();
+    software.script (UnitUpdateSoftware::data, 5, UnitUpdateSoftware::Action::abort);
+    TempFirmwareFile file (makeImage (someParts));
+    ScopedChooser chooser (file.path());
+    confirmAll (rig);
+
+    auto& connected = rig.main().getConnectedView();
+    ASSERT_TRUE (rig.waitFor ([&] { return connected.updateButton.isVisible(); }));
+    connected.buttonClicked (&connected.updateButton);
+    ASSERT_TRUE (rig.waitFor ([&] { return software.received (UnitUpdateSoftware::data) == 5 && connected.updateButton.isVisible(); }));
+    rig.waitFor ([] { return false; }, 200);
+
+    EXPECT_EQ (rig.main().getFirmwareWindow(), nullptr);
+    EXPECT_EQ (rig.main().getFirmwareUpdate()->getUpdatingState(), FirmwareUpdate::STATE_IDLE);
+    EXPECT_EQ (rig.main().getDeviceSoftwareState(), 0);
+    EXPECT_EQ (software.received (UnitUpdateSoftware::data), 5);
+    EXPECT_FALSE (rig.model().isBusy());
+}
+
+TEST (FirmwareFlow, PromptForANewerFirmwareSendsTheUnitToItsUpdateSoftware)
+{
+    struct Case { const char* name; bool compatible; };
+    for (const Case c : { Case { "compatible", true }, Case { "other model", false } })
+    {
+        SCOPED_TRACE (c.name);
+        RigOptions options;
+        options.unitFirmware = 0x010200;   // 1.2.0, older than the newest known 1.3.1
+        AppRig rig (options);
+        UnitUpdateSoftware software (rig.unit, 64);
+        rig.unit.setSoftwareState (1);
+        const auto image = makeImage (someParts);
+        software.setExpectedImage (image);
+        TempFirmwareFile file (c.compatible ? image : makeImage (someParts, "KTR-451"));
+        ScopedChooser chooser (file.path());
+        juce::StringArray opened;
+        rig.main().openWebPage = [&] (const juce::String& page) { opened.add (page); return true; };
+        // The unit restarts in its update software once told to, and comes back with the
+        // newest firmware.
+        confirmAll (rig, [&] (const AlertRequest& r)
+        {
+            if (r.title != juce::translate ("It will delete user preset, are you contine?"))
+                return;
+            rig.unit.setSoftwareState (0);
+            const std::lock_guard<std::mutex> lock (rig.records.getLock());
+            rig.records.systemSettings[1] = 0x03;
+            rig.records.systemSettings[0] = 0x01;
+        });
+
+        if (! c.compatible)
+        {
+            ASSERT_TRUE (rig.waitFor ([&] { return rig.alerts.size() == 3; }));
+            rig.waitFor ([] { return false; }, 300);
+            EXPECT_EQ (rig.alerts.back().title, juce::translate ("The firmware file is not compatible with your device."));
+            EXPECT_EQ (rig.model().getPendingFirmwarePath(), juce::String());
+            EXPECT_EQ (rig.main().getDeviceSoftwareState(), 1);
+            EXPECT_TRUE (rig.model().calls.contains ("fetch"));
+            continue;
+        }
+
+        ASSERT_TRUE (rig.waitFor ([&] { return software.finished(); }, 20000));
+        EXPECT_TRUE (software.partsMatchImage());
+        ASSERT_GE (rig.alerts.size(), 4u);
+        EXPECT_TRUE (rig.alerts[0].title.contains ("1.3.1"));
+        EXPECT_FALSE (rig.alerts[0].withIcon);
+        EXPECT_EQ (rig.alerts[1].title, juce::translate ("Update Now"));
+        EXPECT_EQ (opened.size(), 1);
+        EXPECT_EQ (chooser.requests.size(), 1u);
+        EXPECT_EQ (rig.alerts.size(), 4u);
+        EXPECT_FALSE (rig.model().calls.contains ("fetch"));
+        ASSERT_TRUE (rig.waitFor ([&] { return inNormalSoftware (rig); }, 15000));
+    }
+}
+} // namespace
