@@ -27,4 +27,6 @@ private:
     juce::Component::SafePointer<juce::Component> owner;
     juce::String statusText;
     std::atomic<double> shown { -1.0 };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (GetPresetsThread)
 };

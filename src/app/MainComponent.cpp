@@ -646,7 +646,7 @@ void MainComponent::closeFirmwareWindowCancelled()
 {
     if (firmwareWindow != nullptr)
     {
-        auto* window = firmwareWindow;
+        auto* window = firmwareWindow.get();
         firmwareWindow = nullptr;
         window->threadComplete (true);
     }

@@ -110,11 +110,12 @@ private:
     std::unique_ptr<DefaultLookAndFeel> lookAndFeel;
     std::unique_ptr<juce::Component> mainView;
     std::unique_ptr<DisconnectedView> disconnectedView;
-    GetPresetsThread* fetchWindow = nullptr;
+    // The windows delete themselves when they end: held weakly, so a late command sees null.
+    juce::WeakReference<GetPresetsThread> fetchWindow;
     std::unique_ptr<PresetRequestJob> requestPreset;
     bool firmwareIdle = true;
     std::unique_ptr<FirmwareUpdate> firmwareUpdate;
-    GetPresetsThread* firmwareWindow = nullptr;
+    juce::WeakReference<GetPresetsThread> firmwareWindow;
     bool helloHandled = false;
     int deviceSoftwareState = DEVICE_STATE_NONE;
     int timeoutTicks = 0;
