@@ -563,17 +563,8 @@ void MainComponent::handleUpdateModeCommand (int commandId)
         case FirmwareUpdate::CMD_TRANSFER_FINISHED:
             closeFirmwareWindowCancelled();
             clearPendingFirmware();
-            if (firmwareUpdate != nullptr)
-                firmwareUpdate->reset();
-            firmwareIdle = true;
-            helloHandled = false;
-            deviceSoftwareState = DEVICE_STATE_NONE;
-            model->attachToDeviceManager();
-            connectedView->setVisible (false);
-            disconnectedView->setBounds (0, 0, getWidth(), getHeight());
-            disconnectedView->setVisible (true);
-            postCommandMessage (CMD_DEVICE_DISCONNECTED);
-            closeDeviceLink();
+            // The unit restarts into its normal software: treat it as a fresh connection.
+            deviceDisconnected();
             model->setBusy (false);
             break;
 
