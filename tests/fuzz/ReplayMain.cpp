@@ -1,7 +1,7 @@
 // Runs saved fuzz inputs through the fuzz entry without libFuzzer. Arguments are files or
 // folders; ".hex" files hold hex bytes ('#' starts a comment), other files raw bytes.
 // With --write-raw <folder> first, the inputs are written there as raw files instead.
-#include "fuzz/ReceiveFuzzEntry.h"
+#include "fuzz/FuzzEntry.h"
 
 #include <juce_core/juce_core.h>
 
