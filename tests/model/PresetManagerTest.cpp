@@ -5,6 +5,7 @@
 #include "link/LinkTestSupport.h"
 #include "link/ReceivedMsgHandle.h"
 #include "link/RecordTestBytes.h"
+#include "model/ModelTestSupport.h"
 #include "link/SendMsgHander.h"
 #include "model/DataManager.h"
 #include "model/PresetManager.h"
@@ -130,14 +131,7 @@ struct PresetManagerTest : ::testing::Test
 {
     void SetUp() override
     {
-        DataManager::setLanguageStep ([] (DataManager&) {});
-        PresetManager::deleteInstance();
-        ReceivedMsgHandle::deleteInstance();
-        SendMsgHander::deleteInstance();
-
-        manager = PresetManager::getInstance();
-        manager->stopTimer (PresetManager::pushTimerId);   // the tests push by hand
-        manager->attachToDeviceManager();
+        manager = model_tests::freshPresetManager();
         auto* parser = ReceivedMsgHandle::getInstance();
         parser->removeListener (manager);
         parser->addListener (&marker);

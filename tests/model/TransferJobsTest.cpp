@@ -8,6 +8,7 @@
 #include "controls/ParentComponet.h"
 #include "model/ConstVar.h"
 #include "model/DataManager.h"
+#include "model/ModelTestSupport.h"
 #include "model/PresetManager.h"
 #include "model/ProgressThread.h"
 #include "model/RequestPreset.h"
@@ -78,14 +79,7 @@ struct TransferJobsTest : ::testing::Test
 {
     void SetUp() override
     {
-        DataManager::setLanguageStep ([] (DataManager&) {});
-        PresetManager::deleteInstance();
-        ReceivedMsgHandle::deleteInstance();
-        SendMsgHander::deleteInstance();
-
-        manager = PresetManager::getInstance();
-        manager->stopTimer (PresetManager::pushTimerId);
-        manager->attachToDeviceManager();
+        manager = model_tests::freshPresetManager();
         manager->addUpdateUIListener (&resetReports);
 
         // Names the editor cannot know beforehand.
