@@ -53,18 +53,6 @@ FirmwareUpdate::FirmwareUpdate (juce::Component* ownerComponent, DataListener* m
 FirmwareUpdate::~FirmwareUpdate()
 {
     stopTimer (replyTimerId);
-    dataListeners.clear();
-}
-
-void FirmwareUpdate::addDataListener (DataListener* listener)
-{
-    if (listener != nullptr)
-        dataListeners.addIfNotAlreadyThere (listener);
-}
-
-void FirmwareUpdate::removeDataListener (DataListener* listener)
-{
-    dataListeners.removeFirstMatchingValue (listener);
 }
 
 std::vector<uint8_t> FirmwareUpdate::splitToNibbles (const uint8_t* data, size_t size)
@@ -472,14 +460,7 @@ void FirmwareUpdate::startReplyTimer()
 
 void FirmwareUpdate::send (const std::vector<uint8_t>& bytes)
 {
-    for (int i = dataListeners.size(); --i >= 0;)
-    {
-        if (i >= dataListeners.size())
-            i = dataListeners.size() - 1;
-        if (i < 0)
-            break;
-        dataListeners.getUnchecked (i)->firmwareMessage ((int) bytes.size(), bytes.data(), 1);
-    }
+    callDataListeners ([&bytes] (DataListener& l) { l.firmwareMessage ((int) bytes.size(), bytes.data(), 1); });
 }
 
 void FirmwareUpdate::post (int command)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FirmwareFiles.h"
+#include "controls/ParentComponet.h"
 #include "link/DataListener.h"
 #include "model/UpdateUIListener.h"
 
@@ -14,7 +15,7 @@
     by a 10 s reply timer (timer 2). Outgoing messages go to the data listeners' firmwareMessage
     with the direction 1; replies come in through firmwareMessage (length, bytes). What happens
     is posted to the owner as command messages. */
-class FirmwareUpdate : public juce::Component,
+class FirmwareUpdate : public ParentComponet,
                        public juce::MultiTimer,
                        public UpdateUIListener
 {
@@ -62,9 +63,6 @@ public:
     void firmwareMessage (int length, const uint8_t* bytes) override;
     void timerCallback (int timerId) override;
 
-    void addDataListener (DataListener* listener);
-    void removeDataListener (DataListener* listener);
-
     // What the owner reads on 241.
     int getSentPackets() const     { return sentPackets; }
     int getTotalPackets() const    { return totalPackets; }
@@ -82,10 +80,6 @@ public:
 
     /** The part numbers in sending order. */
     static constexpr int partNumbers[4] = { 0, 1, 2, 16 };
-
-protected:
-    /** The receivers of outgoing messages, called from the last to the first. */
-    juce::Array<DataListener*> dataListeners;
 
 private:
     void post (int command);
