@@ -1,6 +1,6 @@
 #include "app/CheckUpdate.h"
 
-#include "app/VersionsManager.h"
+#include "model/VersionsManager.h"
 #include "controls/ViewHelpers.h"
 #include "model/ConstVar.h"
 #include "model/VersionText.h"

@@ -1,6 +1,6 @@
 #include "app/GetPresetsThread.h"
 
-#include "app/MainCommand.h"
+#include "model/MainCommand.h"
 
 GetPresetsThread::GetPresetsThread (juce::Component* ownerComponent, const juce::String& title,
                                     const juce::String& status)

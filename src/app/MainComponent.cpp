@@ -6,7 +6,7 @@
 #include "link/MIDIManager.h"
 #include "model/ConstVar.h"
 #include "model/VersionText.h"
-#include "app/VersionsManager.h"
+#include "model/VersionsManager.h"
 #include "platform/WebBrowser.h"
 
 #include <cstdio>

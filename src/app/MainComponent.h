@@ -6,7 +6,7 @@
 #include "app/DemoVersionTip.h"
 #include "app/FirmwareUpdate.h"
 #include "app/GetPresetsThread.h"
-#include "app/MainCommand.h"
+#include "model/MainCommand.h"
 #include "app/ShellModel.h"
 #include "controls/ParentComponet.h"
 #include "controls/VolumnLookAndFeel.h"

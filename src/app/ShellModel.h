@@ -5,6 +5,7 @@
 // job that reads all patches after connecting.
 
 #include "link/DataListener.h"
+#include "model/PresetRequestJob.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,20 +24,6 @@ public:
     virtual void deviceDisconnected() {}
     virtual void systemSettingsReceived() {}
     virtual void factoryResetProgress (int /*value*/) {}
-};
-
-/** The patch fetch job: reads everything from the unit one step at a time and posts 243 per
-    step or retry, 259 after the last step and 261 after three unanswered retries to its owner. */
-class PresetRequestJob
-{
-public:
-    virtual ~PresetRequestJob() = default;
-    /** Starts the job's timer and requests the current step. */
-    virtual void start() = 0;
-
-    int currentStep = 0;
-    int retryCount = 0;
-    double fraction = 0.0;
 };
 
 /** The data model as the main component uses it. */

@@ -1,7 +1,6 @@
 list(APPEND KORVALIN_SOURCES
     app/CheckUpdate.cpp
     app/ConnectionViews.cpp
-    app/DebugLogger.cpp
     app/DefaultLookAndFeel.cpp
     app/DemoVersionTip.cpp
     app/FirmwareFiles.cpp
@@ -9,5 +8,4 @@ list(APPEND KORVALIN_SOURCES
     app/GetPresetsThread.cpp
     app/PresetShellModel.cpp
     app/MainComponent.cpp
-    app/TavikApplication.cpp
-    app/VersionsManager.cpp)
+    app/TavikApplication.cpp)

@@ -3,6 +3,7 @@ list(APPEND KORVALIN_SOURCES
     controls/ControlPictures.cpp
     controls/CustomTextEditor.cpp
     controls/FileChoice.cpp
+    controls/MenuChoice.cpp
     controls/FileChooseLookAndFeel.cpp
     controls/KnobLookAndFeel.cpp
     controls/NoBordsLookAndFeel.cpp

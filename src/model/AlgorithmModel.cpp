@@ -1,6 +1,6 @@
 #include "model/AlgorithmModel.h"
 
-#include "app/DebugLogger.h"
+#include "platform/DebugLogger.h"
 #include "model/ConstVar.h"
 
 namespace

@@ -2,8 +2,8 @@
 
 #include "model/RequestPreset.h"
 
-#include "app/DebugLogger.h"
-#include "app/VersionsManager.h"
+#include "platform/DebugLogger.h"
+#include "model/VersionsManager.h"
 #include "controls/ViewHelpers.h"
 #include "link/DeliveryLock.h"
 #include "link/ReceivedMsgHandle.h"

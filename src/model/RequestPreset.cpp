@@ -1,6 +1,6 @@
 #include "model/RequestPreset.h"
 
-#include "app/MainCommand.h"
+#include "model/MainCommand.h"
 #include "model/PresetManager.h"
 #include "model/VersionText.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ShellModel.h"
+#include "model/PresetRequestJob.h"
 #include "controls/ParentComponet.h"
 #include "model/UpdateUIListener.h"
 

@@ -1,6 +1,6 @@
 #include "model/UploadPreset.h"
 
-#include "app/MainCommand.h"
+#include "model/MainCommand.h"
 #include "controls/ViewHelpers.h"
 #include "model/PresetManager.h"
 #include "model/PresetModel.h"

@@ -12,4 +12,5 @@ list(APPEND KORVALIN_SOURCES
     model/UploadPreset.cpp
     model/Records.cpp
     model/VersionText.cpp
+    model/VersionsManager.cpp
 )

@@ -1,3 +1,4 @@
 list(APPEND KORVALIN_SOURCES
+    platform/DebugLogger.cpp
     platform/Platform.cpp
     platform/WebBrowser.cpp)

@@ -1,6 +1,6 @@
 #include "app/AppHarness.h"
 
-#include "app/VersionsManager.h"
+#include "model/VersionsManager.h"
 #include "link/CPackTrans.h"
 #include "link/MIDIManager.h"
 #include "link/ReceivedMsgHandle.h"

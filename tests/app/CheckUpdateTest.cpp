@@ -1,5 +1,5 @@
 #include "app/CheckUpdate.h"
-#include "app/VersionsManager.h"
+#include "model/VersionsManager.h"
 #include "controls/ViewHelpers.h"
 #include "harness/Harness.h"
 #include "harness/LoopbackHttpServer.h"

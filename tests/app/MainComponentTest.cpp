@@ -1,5 +1,5 @@
 #include "app/AppHarness.h"
-#include "app/VersionsManager.h"
+#include "model/VersionsManager.h"
 #include "link/MIDIManager.h"
 #include "link/ZRMIDIDeviceManager.h"
 #include "model/ConstVar.h"

@@ -2,7 +2,7 @@
 #include "app/DefaultLookAndFeel.h"
 #include "app/DemoVersionTip.h"
 #include "app/GetPresetsThread.h"
-#include "app/MainCommand.h"
+#include "model/MainCommand.h"
 #include "controls/ViewHelpers.h"
 #include "harness/Harness.h"
 #include "model/ConstVar.h"

@@ -2,11 +2,9 @@ list(APPEND KORVALIN_TEST_SOURCES
     app/AppHarness.cpp
     app/AppScreenshotsTest.cpp
     app/CheckUpdateTest.cpp
-    app/DebugLoggerTest.cpp
     app/FirmwareFilesTest.cpp
     app/FirmwareExchangeTest.cpp
     app/FirmwareFlowTest.cpp
     app/FirmwareUpdateTest.cpp
     app/MainComponentTest.cpp
-    app/ShellViewsTest.cpp
-    app/VersionsManagerTest.cpp)
+    app/ShellViewsTest.cpp)

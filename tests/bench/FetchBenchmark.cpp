@@ -2,7 +2,7 @@
 // pump, and prints it beside the floor the pump's pacing sets: every request costs two 10 ms
 // pump steps (one takes the queued message, the next sends its single packet), and the next
 // request is queued only when the answer has arrived.
-#include "app/MainCommand.h"
+#include "model/MainCommand.h"
 #include "link/ReceivedMsgHandle.h"
 #include "link/SendMsgHander.h"
 #include "link/ZRMIDIDeviceManager.h"

@@ -1,4 +1,5 @@
 #include "controls/ViewHelpers.h"
+#include "controls/MenuChoice.h"
 #include "harness/Harness.h"
 #include "model/ConstVar.h"
 #include "platform/Platform.h"
@@ -88,4 +89,33 @@ TEST (ViewHelpers, ClosedBoxAnswersItsDismissResult)
     EXPECT_EQ (runAlert (request), 0);
     pressInAlert ("Cancel");
     EXPECT_EQ (runAlert (request), 1);
+}
+
+TEST (ViewHelpers, PopupMenuSeamAnswersAsynchronouslyAndFindsItemsByText)
+{
+    juce::PopupMenu sub;
+    sub.addItem (21, "Deep");
+    sub.addItem (22, "Off", false);
+    juce::PopupMenu menu;
+    menu.addItem (1, "Top");
+    menu.addSubMenu ("More", sub);
+    menu.addItem (3, "Off");
+
+    EXPECT_EQ (findMenuItemId (menu, "Deep"), 21);
+    EXPECT_EQ (findMenuItemId (menu, "Off"), 3);   // the disabled one in the submenu is skipped
+    EXPECT_EQ (findMenuItemId (menu, "More"), 0);  // a submenu is no item
+    EXPECT_EQ (findMenuItemId (menu, "None"), 0);
+
+    int asked = 0;
+    setPopupMenuResponder ([&] (const PopupMenuRequest& request) { ++asked; return findMenuItemId (request.menu, "Deep"); });
+    int chosen = -1;
+    showPopupMenuAsync (menu, {}, [&] (int id) { chosen = id; });
+    EXPECT_EQ (asked, 1);
+    EXPECT_EQ (chosen, -1);   // the answer arrives through the message loop, as a real menu's does
+    EXPECT_TRUE (testing_support::runUntil ([&] { return chosen != -1; }));
+    EXPECT_EQ (chosen, 21);
+
+    setPopupMenuResponder ([] (const PopupMenuRequest&) { return 0; });
+    EXPECT_EQ (showPopupMenuModal (menu, {}), 0);
+    setPopupMenuResponder ({});
 }

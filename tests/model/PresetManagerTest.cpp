@@ -1,6 +1,6 @@
 // The patch manager against the virtual unit: what the unit reports lands in the model and
 // reaches the views, and every local edit reaches the unit as the bytes of its record.
-#include "app/VersionsManager.h"
+#include "model/VersionsManager.h"
 #include "harness/Harness.h"
 #include "link/LinkTestSupport.h"
 #include "link/ReceivedMsgHandle.h"

@@ -1,5 +1,5 @@
 // The patch fetch, delete and upload jobs and the progress window, against the virtual unit.
-#include "app/MainCommand.h"
+#include "model/MainCommand.h"
 #include "harness/Harness.h"
 #include "link/LinkTestSupport.h"
 #include "link/ReceivedMsgHandle.h"

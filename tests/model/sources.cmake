@@ -12,4 +12,5 @@ list(APPEND KORVALIN_TEST_SOURCES
     model/TransferJobsTest.cpp
     model/RecordsTest.cpp
     model/VersionTextTest.cpp
+    model/VersionsManagerTest.cpp
 )

@@ -1,3 +1,4 @@
 list(APPEND KORVALIN_TEST_SOURCES
+    platform/DebugLoggerTest.cpp
     platform/PlatformTest.cpp
     platform/WebBrowserTest.cpp)

@@ -1,4 +1,4 @@
-#include "app/VersionsManager.h"
+#include "model/VersionsManager.h"
 
 #include "model/ConstVar.h"
 #include "model/VersionText.h"

@@ -1,4 +1,4 @@
-#include "app/VersionsManager.h"
+#include "model/VersionsManager.h"
 #include "harness/Harness.h"
 #include "model/ConstVar.h"
 

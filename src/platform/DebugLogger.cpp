@@ -1,4 +1,4 @@
-#include "app/DebugLogger.h"
+#include "platform/DebugLogger.h"
 
 #include "platform/Platform.h"
 
