@@ -72,3 +72,9 @@ int showAlertOneButton (const juce::String& title, const juce::String& message, 
 {
     return runAlert ({ title, message, { button }, true });
 }
+
+int showAlertTwoButtons (const juce::String& title, const juce::String& message,
+                         const juce::String& firstButton, const juce::String& secondButton)
+{
+    return runAlert ({ title, message, { firstButton, secondButton }, true });
+}

@@ -40,3 +40,8 @@ int runAlert (const AlertRequest& request);
 
 /** A one-button message box of the shared form; returns 0. */
 int showAlertOneButton (const juce::String& title, const juce::String& message, const juce::String& button);
+
+/** A two-button message box of the shared form with the warning icon; 0 or 1 by the button,
+    0 when the box is closed without one. */
+int showAlertTwoButtons (const juce::String& title, const juce::String& message,
+                         const juce::String& firstButton, const juce::String& secondButton);
