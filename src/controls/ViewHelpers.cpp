@@ -127,3 +127,4 @@ void resetAlertThreeButtonsMemory()
 {
     rememberedAnswer() = {};
 }
+

@@ -6,4 +6,10 @@ list(APPEND KORVALIN_SOURCES
     views/chain/PresetView.cpp
     views/chain/SearchBar.cpp
     views/chain/ZRValueTrees.cpp
+    # Signal chain, algorithm list, parameter panel
+    views/chain/CollectionView.cpp
+    views/chain/ModuleCell.cpp
+    views/chain/ModuleView.cpp
+    views/chain/NormalView.cpp
+    views/chain/ScrollView.cpp
 )
