@@ -53,18 +53,6 @@ bool allFinite (const float* values, size_t count)
     return std::all_of (values, values + count, [] (float v) { return std::isfinite (v); });
 }
 
-/** A block that must not reach the unit: a value that is not a finite number, or a shaper gain
-    of 0 (a silent model). */
-bool isUsable (const CloneBlock& block)
-{
-    for (int i = 0; i < 5; ++i)
-        if (! std::isfinite (block.preBiquad[i]) || ! std::isfinite (block.postBiquad[i]))
-            return false;
-    const float shaper[4] = { block.shaperGainPos, block.shaperGainNeg, block.shaperSlopePos, block.shaperSlopeNeg };
-    return allFinite (shaper, 4) && allFinite (block.firData, sizeof (block.firData) / sizeof (float))
-           && block.shaperGainPos != 0.0f && block.shaperGainNeg != 0.0f;
-}
-
 /** Resamples a filter to 44100 Hz into its region of firData, cut to the region's length. */
 void writeFir (CloneBlock& block, const std::vector<float>& fir, float fs, uint32_t offset, uint32_t length)
 {
@@ -99,6 +87,16 @@ CloneAnalysisPlan cloneAnalysisPlan (float fs)
     p.start30 = 30 * whole;
     p.start50 = 50 * whole;
     return p;
+}
+
+bool isCloneBlockUsable (const CloneBlock& block)
+{
+    for (int i = 0; i < 5; ++i)
+        if (! std::isfinite (block.preBiquad[i]) || ! std::isfinite (block.postBiquad[i]))
+            return false;
+    const float shaper[4] = { block.shaperGainPos, block.shaperGainNeg, block.shaperSlopePos, block.shaperSlopeNeg };
+    return allFinite (shaper, 4) && allFinite (block.firData, sizeof (block.firData) / sizeof (float))
+           && block.shaperGainPos != 0.0f && block.shaperGainNeg != 0.0f;
 }
 
 const float* cloneCorrectionFilter (float fs)
@@ -603,7 +601,7 @@ std::unique_ptr<CloneBlock> CloneAnalyser::buildBlock()
     writeFir (*block, postFir, fs, block->postFirOffset, block->postFirLength);
     sealCloneBlock (*block);
     stage ("block");
-    if (! isUsable (*block))
+    if (! isCloneBlockUsable (*block))
         return nullptr;
     return block;
 }

@@ -116,6 +116,14 @@ Fft128::Fft128()
         bitReverse[(size_t) i] = r;
         sine[(size_t) i] = (float) std::sin (6.283185307179586 * i / 128.0);
     }
+    size_t at = 0;
+    for (int half = 1; half < 128; half *= 2)
+        for (int k = 0; k < half; ++k, ++at)
+        {
+            const int t = k * (64 / half);
+            passCos[at] = sine[(size_t) ((32 - t) & 127)];     // cos(2 pi t / 128)
+            passSin[at] = sine[(size_t) t];
+        }
 }
 
 void Fft128::transform (float* re, float* im, bool inverse) const
@@ -130,25 +138,29 @@ void Fft128::transform (float* re, float* im, bool inverse) const
         }
     }
     const float sign = inverse ? 1.0f : -1.0f;
+    const float* wrs = passCos.data();
+    const float* wis = passSin.data();
     for (int half = 1; half < 128; half *= 2)
     {
-        const int step = 64 / half;     // twiddle index stride
         for (int start = 0; start < 128; start += 2 * half)
         {
+            float* ar = re + start;
+            float* ai = im + start;
+            float* br = ar + half;
+            float* bi = ai + half;
             for (int k = 0; k < half; ++k)
             {
-                const int t = k * step;
-                const float wr = sine[(size_t) ((32 - t) & 127)];
-                const float wi = sign * sine[(size_t) t];
-                const int a = start + k, b = a + half;
-                const float xr = re[b] * wr - im[b] * wi;
-                const float xi = re[b] * wi + im[b] * wr;
-                re[b] = re[a] - xr;
-                im[b] = im[a] - xi;
-                re[a] += xr;
-                im[a] += xi;
+                const float wr = wrs[k], wi = sign * wis[k];
+                const float xr = br[k] * wr - bi[k] * wi;
+                const float xi = br[k] * wi + bi[k] * wr;
+                br[k] = ar[k] - xr;
+                bi[k] = ai[k] - xi;
+                ar[k] += xr;
+                ai[k] += xi;
             }
         }
+        wrs += half;
+        wis += half;
     }
     if (inverse)
         for (int i = 0; i < 128; ++i)

@@ -67,6 +67,8 @@ public:
 private:
     std::array<int, 128> bitReverse {};
     std::array<float, 128> sine {};      // sin(2 pi k / 128)
+    // Per pass, the twiddles of its butterflies in order (1 + 2 + ... + 64 entries).
+    std::array<float, 127> passCos {}, passSin {};
 };
 
 /** Uniformly partitioned overlap-add convolver: 64-tap partitions on 128-point transforms. */

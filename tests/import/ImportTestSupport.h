@@ -19,11 +19,4 @@ inline std::vector<float> readF32 (const juce::File& file)
     std::memcpy (values.data(), data.getData(), values.size() * sizeof (float));
     return values;
 }
-
-/** The reference recording in the resource folder beside the test executable. */
-inline juce::File referenceRecording()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getSiblingFile ("Resource/Korvalin II/File/nam_input_wav.wav");
-}
 }
