@@ -89,6 +89,17 @@ CloneAnalysisPlan cloneAnalysisPlan (float fs)
     return p;
 }
 
+void cloneHighPass (float fs, double coefficients[5])
+{
+    const float fs2 = fs * fs;
+    const float d = fs2 + 177.7158f * fs + 15791.452f;
+    coefficients[0] = fs2 / d;
+    coefficients[1] = -2.0f * fs2 / d;
+    coefficients[2] = fs2 / d;
+    coefficients[3] = -(2.0f * fs2 - 31582.904f) / d;
+    coefficients[4] = (fs2 - 177.7158f * fs + 15791.452f) / d;
+}
+
 bool isCloneBlockUsable (const CloneBlock& block)
 {
     for (int i = 0; i < 5; ++i)
@@ -135,13 +146,7 @@ void CloneAnalyser::prepare (float rate)
     output.assign ((size_t) std::max (0, sizes.bufferLength), 0.0f);
     referenceLoaded = outputLoaded = false;
 
-    const float fs2 = fs * fs;
-    const float d = fs2 + 177.7158f * fs + 15791.452f;
-    highPassCoefficients[0] = fs2 / d;
-    highPassCoefficients[1] = -2.0f * fs2 / d;
-    highPassCoefficients[2] = fs2 / d;
-    highPassCoefficients[3] = -(2.0f * fs2 - 31582.904f) / d;
-    highPassCoefficients[4] = (fs2 - 177.7158f * fs + 15791.452f) / d;
+    cloneHighPass (fs, highPassCoefficients);
 
     const double identity[5] = { 1.0, 0.0, 0.0, 0.0, 0.0 };
     std::copy (identity, identity + 5, preCoefficients);

@@ -29,6 +29,9 @@ CloneAnalysisPlan cloneAnalysisPlan (float fs);
 /** The 50 correction taps for fs, or null when fs is not 44100, 48000 or 96000. */
 const float* cloneCorrectionFilter (float fs);
 
+/** The post-filter high-pass at fs (3 dB down at 40 Hz), computed in single precision. */
+void cloneHighPass (float fs, double coefficients[5]);
+
 /** A sealed block may go to the unit: every field and tap a finite number and both shaper
     gains non-zero (a silent model gives gains of 0 and filters of NaN, which the CRC and the
     upload check would let through). */

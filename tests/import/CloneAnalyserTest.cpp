@@ -2,6 +2,7 @@
 
 #include "import/CloneSpectral.h"
 #include "import/CloneTestSupport.h"
+#include "import/ImportTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +58,7 @@ TEST (CloneAnalyser, EstimatorSegmentCounts)
     for (float fs : { 44100.0f, 48000.0f })
     {
         const auto p = cloneAnalysisPlan (fs);
-        std::vector<float> x ((size_t) p.seconds20, 0.0f);
-        juce::Random random (3);
-        for (auto& v : x)
-            v = random.nextFloat() - 0.5f;
+        const auto x = import_test::noise (p.seconds20, 3);
         std::vector<float> magnitude (1025), frequency (1025);
         const int counts[] = { 79, 239, 319 };
         const int lengths[] = { p.seconds5, p.seconds15, p.seconds20 };
@@ -80,20 +78,22 @@ TEST (CloneAnalyser, HighPassCoefficients)
     };
     for (const auto& c : cases)
     {
-        CloneAnalyser analyser;
-        analyser.prepare (c.fs);
-        const double* h = analyser.highPass();
+        double h[5];
+        cloneHighPass (c.fs, h);
         // Single-precision results, exactly.
         EXPECT_EQ (h[0], c.b0) << c.fs;
         EXPECT_EQ (h[1], c.b1) << c.fs;
         EXPECT_EQ (h[2], c.b0) << c.fs;
         EXPECT_EQ (h[3], c.a1) << c.fs;
         EXPECT_EQ (h[4], c.a2) << c.fs;
-        // The biquads as prepared: identity before, the high-pass after.
-        EXPECT_EQ (analyser.preCoefficients[0], 1.0);
-        EXPECT_EQ (analyser.preCoefficients[3], 0.0);
-        EXPECT_EQ (std::memcmp (analyser.postCoefficients, h, sizeof (double) * 5), 0);
     }
+    // The biquads as prepared: identity before, the high-pass after.
+    CloneAnalyser analyser;
+    analyser.prepare (48000.0f);
+    const double identity[5] = { 1, 0, 0, 0, 0 };
+    EXPECT_EQ (std::memcmp (analyser.preCoefficients, identity, sizeof (identity)), 0);
+    EXPECT_EQ (std::memcmp (analyser.postCoefficients, analyser.highPass(), sizeof (identity)), 0);
+    EXPECT_EQ (analyser.highPass()[0], cases[1].b0);
 }
 
 TEST (CloneAnalyser, LatencyFindsTheFirstSampleAboveTheThreshold)
@@ -196,9 +196,9 @@ TEST_F (CloneAnalysisFixture, RecoversTheSyntheticChainAndSealsTheBlock)
     EXPECT_EQ (block.postFirLength, 2048u);
     const double identity[5] = { 1, 0, 0, 0, 0 };
     EXPECT_EQ (std::memcmp (block.preBiquad, identity, sizeof (identity)), 0);
-    CloneAnalyser at44;
-    at44.prepare (analysisRate);
-    EXPECT_EQ (std::memcmp (block.postBiquad, at44.highPass(), sizeof (double) * 5), 0);
+    double highPass[5];
+    cloneHighPass (analysisRate, highPass);
+    EXPECT_EQ (std::memcmp (block.postBiquad, highPass, sizeof (highPass)), 0);
 
     std::printf ("recovered shaper: %.4f %.4f %.4f %.4f\n", block.shaperGainPos, block.shaperGainNeg,
                  block.shaperSlopePos, block.shaperSlopeNeg);

@@ -1,5 +1,6 @@
 #include "import/CloneAnalyser.h"
 #include "import/CloneChain.h"
+#include "import/ImportTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +8,7 @@
 #include <complex>
 #include <juce_core/juce_core.h>
 
-namespace
-{
-std::vector<float> noise (int n, int seed)
-{
-    juce::Random random (seed);
-    std::vector<float> x ((size_t) n);
-    for (auto& v : x)
-        v = random.nextFloat() * 2.0f - 1.0f;
-    return x;
-}
-}
+using import_test::noise;
 
 TEST (CloneChain, OversamplerBranchSplits)
 {

@@ -7,17 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
-namespace
-{
-std::vector<float> noise (int n, int seed)
-{
-    juce::Random random (seed);
-    std::vector<float> x ((size_t) n);
-    for (auto& v : x)
-        v = random.nextFloat() * 2.0f - 1.0f;
-    return x;
-}
-}
+using import_test::noise;
 
 TEST (CloneSpectral, RealFftIsBitIdenticalToTheReferenceFft)
 {

@@ -19,4 +19,14 @@ inline std::vector<float> readF32 (const juce::File& file)
     std::memcpy (values.data(), data.getData(), values.size() * sizeof (float));
     return values;
 }
+
+/** Uniform noise in [-1, 1), the same for a seed on every run. */
+inline std::vector<float> noise (int n, int seed)
+{
+    juce::Random random (seed);
+    std::vector<float> x ((size_t) n);
+    for (auto& v : x)
+        v = random.nextFloat() * 2.0f - 1.0f;
+    return x;
+}
 }

@@ -117,19 +117,15 @@ TEST_F (ReferenceRecording, LastTwentySecondsArePeriodicInATenthOfASecond)
 
 TEST_F (ReferenceRecording, GeneratorWritesTheSameBytesEveryRun)
 {
-    juce::TemporaryFile a (".wav"), b (".wav");
-    for (auto* file : { &a, &b })
-    {
-        juce::ChildProcess process;
-        ASSERT_TRUE (process.start (juce::StringArray { KORVALIN_REFREC, file->getFile().getFullPathName() }));
-        ASSERT_TRUE (process.waitForProcessToFinish (60000));
-        ASSERT_EQ (process.getExitCode(), 0u);
-    }
-    juce::MemoryBlock first, second, built;
-    ASSERT_TRUE (a.getFile().loadFileAsData (first));
-    ASSERT_TRUE (b.getFile().loadFileAsData (second));
+    // A second run of the program the build ran writes the file again, byte for byte.
+    juce::TemporaryFile again (".wav");
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray { KORVALIN_REFREC, again.getFile().getFullPathName() }));
+    ASSERT_TRUE (process.waitForProcessToFinish (60000));
+    ASSERT_EQ (process.getExitCode(), 0u);
+    juce::MemoryBlock second, built;
+    ASSERT_TRUE (again.getFile().loadFileAsData (second));
     ASSERT_TRUE (import_test::referenceRecording().loadFileAsData (built));
-    EXPECT_EQ (first.getSize(), (size_t) (44 + 3 * (70 * rate + rate / 2)));
-    EXPECT_TRUE (first == second);
-    EXPECT_TRUE (first == built);
+    EXPECT_EQ (second.getSize(), (size_t) (44 + 3 * (70 * rate + rate / 2)));
+    EXPECT_TRUE (second == built);
 }
