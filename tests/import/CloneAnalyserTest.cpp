@@ -142,6 +142,7 @@ protected:
 
     static void TearDownTestSuite()
     {
+        folder->getFile().deleteRecursively();
         folder.reset();
         reference = {};
         output = {};

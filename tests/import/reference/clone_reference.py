@@ -29,9 +29,9 @@ def check(name, ok, detail=""):
 
 
 class Probe:
-    def __init__(self, exe):
+    def __init__(self, exe, folder):
         self.exe = exe
-        self.dir = tempfile.mkdtemp(prefix="clone-reference-")
+        self.dir = folder
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -432,7 +432,8 @@ def main():
     if len(sys.argv) != 3 or sys.argv[2] not in GROUPS:
         print(__doc__)
         return 2
-    GROUPS[sys.argv[2]](Probe(sys.argv[1]))
+    with tempfile.TemporaryDirectory(prefix="clone-reference-") as folder:
+        GROUPS[sys.argv[2]](Probe(sys.argv[1], folder))
     if failures:
         print("%d check(s) failed" % len(failures))
         return 1
