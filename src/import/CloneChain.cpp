@@ -138,9 +138,28 @@ void Fft128::transform (float* re, float* im, bool inverse) const
         }
     }
     const float sign = inverse ? 1.0f : -1.0f;
-    const float* wrs = passCos.data();
-    const float* wis = passSin.data();
-    for (int half = 1; half < 128; half *= 2)
+    // The first two passes have the twiddles 1 and -+j: done without multiplications.
+    for (int start = 0; start < 128; start += 4)
+    {
+        float* r = re + start;
+        float* m = im + start;
+        const float r0 = r[0] + r[1], r1 = r[0] - r[1], r2 = r[2] + r[3], r3 = r[2] - r[3];
+        const float m0 = m[0] + m[1], m1 = m[0] - m[1], m2 = m[2] + m[3], m3 = m[2] - m[3];
+        // (r3, m3) times -j (forward) or +j (inverse)
+        const float xr = inverse ? -m3 : m3;
+        const float xi = inverse ? r3 : -r3;
+        r[0] = r0 + r2;
+        m[0] = m0 + m2;
+        r[2] = r0 - r2;
+        m[2] = m0 - m2;
+        r[1] = r1 + xr;
+        m[1] = m1 + xi;
+        r[3] = r1 - xr;
+        m[3] = m1 - xi;
+    }
+    const float* wrs = passCos.data() + 3;
+    const float* wis = passSin.data() + 3;
+    for (int half = 4; half < 128; half *= 2)
     {
         for (int start = 0; start < 128; start += 2 * half)
         {

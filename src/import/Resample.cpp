@@ -44,7 +44,11 @@ void resampleChannel (const float* in, int n, double sourceRate, double targetRa
 int resampledLength (int n, float sourceRate, float targetRate)
 {
     const float product = (float) n * targetRate;
-    return (int) (product / sourceRate);
+    const float length = product / sourceRate;
+    // No rate, or a length beyond int: nothing to make.
+    if (! (sourceRate > 0.0f && targetRate > 0.0f && length < 2147483520.0f))
+        return 0;
+    return (int) length;
 }
 
 std::unique_ptr<juce::AudioBuffer<float>> resampleBuffer (std::unique_ptr<juce::AudioBuffer<float>> input,

@@ -5,7 +5,7 @@
 #include <memory>
 
 /** The output length for n samples from sourceRate to targetRate: float(n) * targetRate /
-    sourceRate in single precision, cut toward zero. */
+    sourceRate in single precision, cut toward zero; 0 for rates that are not positive. */
 int resampledLength (int n, float sourceRate, float targetRate);
 
 /** Converts every channel of input from sourceRate to targetRate (linear-phase, very high
