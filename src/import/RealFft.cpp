@@ -3,36 +3,57 @@
 #include <fftw3.h>
 
 #include <map>
+#include <mutex>
 #include <utility>
 
 namespace
 {
-std::mutex planLock;
-
 struct Plans
 {
     fftw_plan forward = nullptr;
     fftw_plan inverse = nullptr;
 };
 
-// Plans live for the program's run: one pair per size, made with FFTW_ESTIMATE so the same
-// algorithm (and the same rounding) is chosen on every run.
+/** One pair of plans per size, made with FFTW_ESTIMATE so the same algorithm (and the same
+    rounding) is chosen on every run; destroyed at exit. */
+class PlanCache
+{
+public:
+    ~PlanCache()
+    {
+        for (auto& entry : plans)
+        {
+            fftw_destroy_plan (entry.second.forward);
+            fftw_destroy_plan (entry.second.inverse);
+        }
+    }
+
+    Plans get (int n)
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        auto it = plans.find (n);
+        if (it != plans.end())
+            return it->second;
+        auto* r = fftw_alloc_real ((size_t) n);
+        auto* c = fftw_alloc_complex ((size_t) n / 2 + 1);
+        Plans made;
+        made.forward = fftw_plan_dft_r2c_1d (n, r, c, FFTW_ESTIMATE);
+        made.inverse = fftw_plan_dft_c2r_1d (n, c, r, FFTW_ESTIMATE);
+        fftw_free (r);
+        fftw_free (c);
+        plans.emplace (n, made);
+        return made;
+    }
+
+private:
+    std::mutex lock;
+    std::map<int, Plans> plans;
+};
+
 Plans plansFor (int n)
 {
-    std::lock_guard<std::mutex> guard (planLock);
-    static std::map<int, Plans> plans;
-    auto it = plans.find (n);
-    if (it != plans.end())
-        return it->second;
-    auto* r = fftw_alloc_real ((size_t) n);
-    auto* c = fftw_alloc_complex ((size_t) n / 2 + 1);
-    Plans made;
-    made.forward = fftw_plan_dft_r2c_1d (n, r, c, FFTW_ESTIMATE);
-    made.inverse = fftw_plan_dft_c2r_1d (n, c, r, FFTW_ESTIMATE);
-    fftw_free (r);
-    fftw_free (c);
-    plans.emplace (n, made);
-    return made;
+    static PlanCache cache;
+    return cache.get (n);
 }
 }
 

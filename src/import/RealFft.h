@@ -1,7 +1,5 @@
 #pragma once
 
-#include <mutex>
-
 /** Real FFT of a power-of-two size in double precision (FFTW3): float input widened, bins
     rounded to float. Forward is unscaled, X[k] = sum x[n] e^(-2 pi i k n / N), N/2 + 1 bins;
     inverse ignores the imaginary parts of DC and Nyquist and scales by 1/N. Plans are made
