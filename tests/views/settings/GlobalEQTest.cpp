@@ -2,6 +2,7 @@
 // refill and what every user gesture sends to the unit.
 #include "views/settings/GlobalEQ.h"
 
+#include "app/DefaultLookAndFeel.h"
 #include "controls/ControlTestSupport.h"
 #include "controls/ResLoader.h"
 #include "controls/ViewHelpers.h"
@@ -444,6 +445,8 @@ TEST_F (GlobalEqPageTest, AfterADragTheRefillShowsWhatTheUnitHolds)
 TEST_F (GlobalEqPageTest, RendersForReview)
 {
     const auto folder = juce::File (getResourcePath()).getChildFile ("File");
+    DefaultLookAndFeel fonts;   // the editor's own typefaces, for the Japanese texts
+    juce::LookAndFeel::setDefaultLookAndFeel (&fonts);
     for (const char* language : { "English", "Japanese" })
         for (float s : { 1.0f, 1.5f })
         {
@@ -463,4 +466,7 @@ TEST_F (GlobalEqPageTest, RendersForReview)
             push();
             EXPECT_TRUE (testing_support::renderToPng (*page, name + "-peak-lowcut").existsAsFile());
         }
+    window.reset();
+    page.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
