@@ -1,7 +1,7 @@
 #include "views/settings/GlobalEQ.h"
 
+#include "controls/ControlPictures.h"
 #include "controls/ResLoader.h"
-#include "controls/ViewHelpers.h"
 #include "model/ConstVar.h"
 #include "model/PresetManager.h"
 #include "model/Records.h"
@@ -91,8 +91,8 @@ GlobalEQ::GlobalEQ() : curveView (startBands())
         const float start = j % 3 == 0 ? band.frequency : (j % 3 == 1 ? band.gain : band.q);
         control->setValue (start, juce::dontSendNotification);
         addAndMakeVisible (control);
-        look->backgroundImage = juce::ImageCache::getFromFile (juce::File (getResourcePath() + "settings-eq/settings_eq_slider_bg_5.png"));
-        look->sliderImage = juce::ImageCache::getFromFile (juce::File (getResourcePath() + "settings-eq/settings_eq_slider_5.png"));
+        look->backgroundImage = loadFolderPicture ("settings-eq/", "settings_eq_slider_bg_5.png");
+        look->sliderImage = loadFolderPicture ("settings-eq/", "settings_eq_slider_5.png");
     }
 
     levelLabel.setText (juce::translate ("Level"), juce::dontSendNotification);

@@ -17,6 +17,26 @@ const char* const handlePictures[kEqBands] = {
 bool isCutBand (int band) { return band == LowCut || band == HighCut; }
 bool isShelfBand (int band) { return band == LowShelf || band == HighShelf; }
 
+/** The dragging-hand cursor, drawn here: the framework's own one is decoded from a GIF by a
+    decoder that reads outside its table for that picture. */
+juce::MouseCursor makeDraggingHandCursor()
+{
+    juce::Image image (juce::Image::ARGB, 16, 16, true);
+    {
+        juce::Graphics g (image);
+        juce::Path hand;
+        hand.addRoundedRectangle (3.5f, 6.5f, 10.0f, 8.0f, 3.0f);          // palm
+        for (int i = 0; i < 4; ++i)
+            hand.addRoundedRectangle (3.5f + 2.5f * (float) i, 3.5f, 2.5f, 6.0f, 1.2f);   // bent fingers
+        hand.addRoundedRectangle (1.5f, 7.5f, 3.0f, 4.5f, 1.4f);           // thumb
+        g.setColour (juce::Colours::white);
+        g.fillPath (hand);
+        g.setColour (juce::Colours::black);
+        g.strokePath (hand, juce::PathStrokeType (1.0f));
+    }
+    return juce::MouseCursor (image, 8, 8);
+}
+
 /** A position for the pixel grid: limited to lo..hi, and lo for a value that is not a number. */
 float limitPosition (float v, float lo, float hi)
 {
@@ -127,11 +147,12 @@ ZREQCoordinatesView::ZREQCoordinatesView (const EqBand source[kEqBands])
         addAndMakeVisible (*layer);
     }
 
+    const auto dragCursor = makeDraggingHandCursor();
     for (int b = 0; b < kEqBands; ++b)
     {
         auto* handle = new ZRBallGeneratorImage (b);
         handle->addListener (this);
-        handle->setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        handle->setMouseCursor (dragCursor);
         handle->setImage (loadFolderPicture ("settings-eq/", handlePictures[b]));
         handles.add (handle);
         if (isCutBand (b))

@@ -121,6 +121,13 @@ struct GlobalEqPageTest : ::testing::Test
         return out;
     }
 
+    /** Writes values into the manager's record, which is packed: no references into it. */
+    void setEq (std::initializer_list<std::pair<int, float>> values)
+    {
+        for (auto& v : values)
+            manager->globalEq.values[v.first] = v.second;
+    }
+
     float unitEq (int index)
     {
         const std::lock_guard<std::mutex> l (records.getLock());
@@ -187,11 +194,9 @@ juce::String shownText (ZRSliderL& control)
 TEST_F (GlobalEqPageTest, RefillShowsTheRecordWithItsOffEndsAndSendsNothing)
 {
     open();
-    auto& eq = manager->globalEq.values;
-    eq[1] = 19;  eq[2] = 3;   // low cut off, its Q not shown
-    eq[8] = 250.4f; eq[9] = 2.5f; eq[10] = -6;
-    eq[27] = 0.5f; eq[28] = 20001; eq[29] = 4;
-    eq[30] = 70;
+    setEq ({ { 1, 19 }, { 2, 3 },   // low cut off, its Q not shown
+             { 8, 250.4f }, { 9, 2.5f }, { 10, -6 },
+             { 27, 0.5f }, { 28, 20001 }, { 29, 4 }, { 30, 70 } });
     manager->systemSettings.globalEqOn = 1;
     push();
 
@@ -439,7 +444,8 @@ TEST_F (GlobalEqPageTest, AfterADragTheRefillShowsWhatTheUnitHolds)
     EXPECT_EQ (page->getBandControl (13).getValue(), (double) gain);
     EXPECT_EQ (page->getCurve().getBands()[Band3].frequency, frequency);
     EXPECT_EQ (page->getCurve().getBands()[Band3].gain, gain);
-    EXPECT_EQ (manager->globalEq.values[16], frequency);
+    const float stored = manager->globalEq.values[16];
+    EXPECT_EQ (stored, frequency);
 }
 
 TEST_F (GlobalEqPageTest, RendersForReview)
@@ -459,10 +465,7 @@ TEST_F (GlobalEqPageTest, RendersForReview)
             const auto name = "global-eq-" + juce::String (language).toLowerCase() + "-" + juce::String (s, 1);
             EXPECT_TRUE (testing_support::renderToPng (*page, name + "-default").existsAsFile());
 
-            auto& eq = manager->globalEq.values;
-            eq[1] = 200;
-            eq[16] = 1000;
-            eq[18] = 20;
+            setEq ({ { 1, 200 }, { 16, 1000 }, { 18, 20 } });
             push();
             EXPECT_TRUE (testing_support::renderToPng (*page, name + "-peak-lowcut").existsAsFile());
         }

@@ -313,5 +313,6 @@ TEST_F (EqCurveTest, HandlesReportMovesWheelStepsAndTheFlags)
     peak.mouseEnter (mouseAt (peak, 1, 1, false));
     peak.mouseExit (mouseAt (peak, 1, 1, false));
     EXPECT_EQ (log.lines, (std::vector<std::string> { "entered 2", "exited 2" }));
-    EXPECT_EQ (peak.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
+    EXPECT_NE (peak.getMouseCursor(), juce::MouseCursor());   // a hand of its own, not the parent's arrow
+    EXPECT_EQ (peak.getMouseCursor(), view->getHandle (HighCut).getMouseCursor());
 }
