@@ -141,6 +141,13 @@ TEST (PatchListView, StyleFilterMenu)
     rig.view->searchBar.editor.setText ("drone");
     rig.view->textEditorReturnKeyPressed (rig.view->searchBar.editor);
     EXPECT_EQ (rig.view->shownPatches, juce::Array<int> (40));
+
+    // ... and in the filter, in the list and in the tree alike.
+    rig.view->searchBar.editor.setText ({});
+    rig.view->setStyleFilter (2 + 19);
+    EXPECT_EQ (rig.view->shownPatches, juce::Array<int> (40));
+    EXPECT_EQ (rig.view->tree.shownPatches, juce::Array<int> (40));
+    EXPECT_EQ (rig.view->styleButton.getButtonText(), "07 Drone");
 }
 
 TEST (PatchListView, HeaderLayout)
