@@ -164,8 +164,8 @@ TEST (PatchListView, HeaderLayout)
     EXPECT_EQ (v.styleButton.getButtonText(), "Style");
 }
 
-// Renders for review: an edited current row with a multi-selection and the open menus, in
-// English and Japanese at two scales.
+// Renders for review: an edited current row with a multi-selection, the open menus and a
+// drag in progress, in English and Japanese at two scales.
 TEST (PatchListView, RendersForReview)
 {
     for (const char* language : { "en", "ja" })
@@ -235,6 +235,16 @@ TEST (PatchListView, RendersForReview)
                 rig.onMenu = [&] (const PopupMenuRequest& r) { renderMenu (r, "patch-list-patch-menu-" + suffix); };
                 view.tree.showPresetMenu (15);
                 rig.onMenu = {};
+
+                // A drag in progress: the insertion marker between two rows (the dismissed style
+                // menu rebuilt the rows, which take their places on the next turn of the loop).
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+                auto* row = view.tree.rootItem->getSubItem (17);
+                const auto at = row->getItemPosition (true).getTopLeft().translated (20, 2);
+                juce::DragAndDropTarget::SourceDetails details (juce::var ("Drag Demo"), &view.tree.treeView, at);
+                view.tree.treeView.itemDragMove (details);
+                EXPECT_TRUE (testing_support::renderToPng (backdrop, "patch-list-drag-" + suffix).existsAsFile());
+                view.tree.treeView.itemDragExit (details);
 
             }
             juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
