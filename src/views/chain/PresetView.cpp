@@ -70,7 +70,7 @@ PresetView::~PresetView()
 
 juce::String PresetView::styleNameOf (int style)
 {
-    return ConstVar::getInstance()->styleNames[juce::jlimit (0, 19, style)];
+    return ConstVar::getInstance()->styleNames[ZRValueTrees::shownStyleIndex (style)];
 }
 
 juce::String PresetView::styleMenuText (int style)
@@ -172,7 +172,7 @@ void PresetView::refreshPresetList()
         auto* patch = manager->getPatch (i);
         if (patch == nullptr)
             continue;
-        if (styleFilter >= 0 && patch->header.style != styleFilter)
+        if (styleFilter >= 0 && ZRValueTrees::shownStyleIndex (patch->header.style) != styleFilter)
             continue;
         if (t.isNotEmpty()
             && ! (readPatchName (patch->header).containsIgnoreCase (t)

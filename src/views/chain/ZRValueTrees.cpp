@@ -20,7 +20,7 @@ float uiScale()
 juce::String styleNameFor (int style)
 {
     const auto& names = ConstVar::getInstance()->styleNames;
-    return names[juce::jlimit (0, 19, style)];
+    return names[ZRValueTrees::shownStyleIndex (style)];
 }
 
 juce::String columnText (const juce::ValueTree& node, int column)
@@ -291,7 +291,7 @@ void ZRValueTrees::buildRootTree (juce::ValueTree& root)
         auto* patch = current ? manager->getEditBuffer() : manager->getPatch (i);
         if (patch == nullptr)
             continue;
-        const int style = patch->header.style;
+        const int style = shownStyleIndex (patch->header.style);
         const auto name = readPatchName (patch->header);
         const int index = patch->header.patchIndex;
         if (styleFilter >= 0 && style != styleFilter)

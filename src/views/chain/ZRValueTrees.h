@@ -105,6 +105,8 @@ public:
     void presetListChanged (bool changed) override;
     void resized() override;
 
+    /** A patch's style index as the list shows and filters it: clamped to the twenty styles. */
+    static int shownStyleIndex (int style) { return juce::jlimit (0, 19, style); }
     /** The patch index of a location label ("05-B" is 13). */
     static int parsePatchLabel (const juce::String& label);
     /** Where the traces of the list go (standard output unless replaced). */

@@ -29,7 +29,7 @@ void writeName (uint8_t* field, const juce::String& name)
 
 juce::String readName (const uint8_t* field)
 {
-    return juce::String (juce::CharPointer_UTF8 ((const char*) field), 16).upToFirstOccurrenceOf (juce::String::charToString (0), false, false);
+    return juce::String (juce::CharPointer_UTF8 ((const char*) field), 16);
 }
 } // namespace
 
@@ -177,6 +177,8 @@ void PatchListRig::clickRow (int row, juce::ModifierKeys mods)
     auto* item = view->tree.rootItem->getSubItem (row);
     ASSERT_NE (item, nullptr);
     tree.scrollToKeepItemVisible (item);
+    // The tree makes its row components on a later turn of the message loop.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     auto* content = tree.getViewport()->getViewedComponent();
     const auto area = item->getItemPosition (false);
     const auto position = area.getCentre().toFloat();

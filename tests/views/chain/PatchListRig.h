@@ -16,6 +16,18 @@
 #include <string>
 #include <vector>
 
+namespace juce
+{
+inline void PrintTo (const StringArray& a, std::ostream* os) { *os << "[" << a.joinIntoString ("|") << "]"; }
+inline void PrintTo (const Array<int>& a, std::ostream* os)
+{
+    StringArray s;
+    for (int v : a)
+        s.add (String (v));
+    PrintTo (s, os);
+}
+} // namespace juce
+
 namespace patch_list_test
 {
 /** One answered message box. */

@@ -28,6 +28,12 @@ struct SelectsOnUnit : PresetSelectListener
     }
 };
 
+/** The dark panel the list sits on in the main view. */
+struct Backdrop : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff282b2f)); }
+};
+
 int unitCurrent (PatchListRig& rig)
 {
     rig.unitLog();
@@ -135,6 +141,13 @@ TEST (PatchListView, StyleFilterMenu)
     rig.view->searchBar.editor.setText ("drone");
     rig.view->textEditorReturnKeyPressed (rig.view->searchBar.editor);
     EXPECT_EQ (rig.view->shownPatches, juce::Array<int> (40));
+
+    // ... and in the filter, in the list and in the tree alike.
+    rig.view->searchBar.editor.setText ({});
+    rig.view->setStyleFilter (2 + 19);
+    EXPECT_EQ (rig.view->shownPatches, juce::Array<int> (40));
+    EXPECT_EQ (rig.view->tree.shownPatches, juce::Array<int> (40));
+    EXPECT_EQ (rig.view->styleButton.getButtonText(), "07 Drone");
 }
 
 TEST (PatchListView, HeaderLayout)
@@ -170,15 +183,24 @@ TEST (PatchListView, RendersForReview)
             ConstVar::getInstance()->setUiScale (scale);
             DefaultLookAndFeel look;
             juce::LookAndFeel::setDefaultLookAndFeel (&look);
+            juce::Typeface::clearTypefaceCache();
             {
+                Backdrop backdrop;
                 PresetView view (nullptr);
-                view.setBounds (0, 0, (int) (260 * scale), (int) (560 * scale));
+                backdrop.setSize ((int) (260 * scale), (int) (900 * scale));
+                backdrop.addAndMakeVisible (view);
+                view.setBounds (backdrop.getLocalBounds());
                 rig.manager->editBufferModified = 1;
                 rig.manager->setSelection ({ 13, 15, 16 });
                 rig.manager->listRebuildPending = 1;
                 view.setCurrentPreset (rig.manager->getEditBuffer());
-                view.tree.treeView.scrollToKeepItemVisible (view.tree.rootItem->getSubItem (8));
-                EXPECT_TRUE (testing_support::renderToPng (view, "patch-list-" + suffix).existsAsFile());
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+                view.tree.treeView.scrollToKeepItemVisible (view.tree.rootItem->getSubItem (20));
+                // The main view shows these two in its own tool area.
+                view.controller->saveButton.setVisible (false);
+                view.controller->renameButton.setVisible (false);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+                EXPECT_TRUE (testing_support::renderToPng (backdrop, "patch-list-" + suffix).existsAsFile());
 
                 // The menus, drawn by their look into a picture of their own.
                 const auto renderMenu = [&] (const PopupMenuRequest& r, const juce::String& name)
@@ -214,16 +236,19 @@ TEST (PatchListView, RendersForReview)
                 view.tree.showPresetMenu (15);
                 rig.onMenu = {};
 
-                // A drag in progress: the insertion marker between two rows.
-                auto* row = view.tree.rootItem->getSubItem (10);
-                const auto at = view.tree.treeView.getLocalPoint (view.tree.treeView.getViewport()->getViewedComponent(),
-                                                                   row->getItemPosition (false).getTopLeft().translated (20, 2));
+                // A drag in progress: the insertion marker between two rows (the dismissed style
+                // menu rebuilt the rows, which take their places on the next turn of the loop).
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+                auto* row = view.tree.rootItem->getSubItem (17);
+                const auto at = row->getItemPosition (true).getTopLeft().translated (20, 2);
                 juce::DragAndDropTarget::SourceDetails details (juce::var ("Drag Demo"), &view.tree.treeView, at);
                 view.tree.treeView.itemDragMove (details);
-                EXPECT_TRUE (testing_support::renderToPng (view, "patch-list-drag-" + suffix).existsAsFile());
+                EXPECT_TRUE (testing_support::renderToPng (backdrop, "patch-list-drag-" + suffix).existsAsFile());
                 view.tree.treeView.itemDragExit (details);
+
             }
             juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+            juce::Typeface::clearTypefaceCache();
             juce::LocalisedStrings::setCurrentMappings (nullptr);
             ConstVar::getInstance()->setUiScale (1.0f);
         }

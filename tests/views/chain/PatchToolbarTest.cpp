@@ -7,6 +7,7 @@
 #include "link/ReceivedMsgHandle.h"
 #include "link/SendMsgHander.h"
 #include "model/ConstVar.h"
+#include "model/LanguageIndex.h"
 #include "model/ModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -135,9 +136,24 @@ TEST_F (PatchToolbarTest, LayoutAtBothScales)
         // The main view places these two.
         EXPECT_EQ (bar.saveButton.getName(), "save");
         EXPECT_EQ (bar.renameButton.getName(), "rename");
-        EXPECT_TRUE (bar.saveButton.getNormalImage().isValid());
+        EXPECT_TRUE (bar.renameButton.getNormalImage().isValid());
     }
     ConstVar::getInstance()->setUiScale (1.0f);
+}
+
+TEST_F (PatchToolbarTest, TheSavePictureFollowsTheLanguage)
+{
+    const auto folder = juce::File (KORVALIN_SOURCE_DIR).getChildFile ("resources/Resource/Korvalin II/File");
+    const std::pair<const char*, const char*> cases[] = {
+        { "English.lng", "en_" }, { "SimplifiedChinese.lng", "cn_" }, { "Japanese.lng", "jp_" } };
+    for (auto& [file, prefix] : cases)
+    {
+        installTranslations (folder.getChildFile (file));
+        EXPECT_EQ (juce::translate ("home_btn_tools_save.png"), juce::String (prefix) + "home_btn_tools_save.png");
+        PresetControllerView bar;
+        EXPECT_TRUE (bar.saveButton.getNormalImage().isValid()) << file;
+    }
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
 }
 
 TEST (SearchBar, FieldKeepsItsMarginsAndTheHint)
