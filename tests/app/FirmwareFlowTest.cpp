@@ -99,14 +99,24 @@ TEST (FirmwareFlow, UpdateButtonToTheUnitBackInNormalSoftware)
         }
 
         EXPECT_NE (rig.main().getFirmwareWindow(), nullptr);
-        bool sawProgress = false;
+        // The window shows the fraction as a bar and the packet counts as text.
+        double shownFraction = 0.0;
+        juce::String shownCounts;
         ASSERT_TRUE (rig.waitFor ([&]
         {
             if (auto* w = rig.main().getFirmwareWindow())
-                sawProgress = sawProgress || (w->received > 0 && w->fraction > 0.0f);
+                if (w->getShownProgress() > 0.0)
+                {
+                    shownFraction = w->getShownProgress();
+                    shownCounts = w->getShownStatus();
+                }
             return software.finished();
         }, 15000));
-        EXPECT_TRUE (sawProgress);
+        const int total = rig.main().getFirmwareUpdate()->getTotalPackets();
+        EXPECT_EQ (total, (700 + 63) / 64 + (90 + 63) / 64 + (1500 + 63) / 64);
+        EXPECT_GT (shownFraction, 0.0);
+        EXPECT_TRUE (shownCounts.endsWith ("/" + juce::String (total))) << shownCounts;
+        EXPECT_GT (shownCounts.getIntValue(), 0);
         EXPECT_TRUE (software.partsMatchImage());
         EXPECT_TRUE (software.faults().empty());
 

@@ -599,11 +599,6 @@ TEST_F (PresetManagerTest, OutOfRangeIndicesFromTheUnitChangeNothing)
         vr::put16 (p.data() + 2, (uint16_t) value);
         return p;
     };
-    vr::Bytes badChain = hex ("05 00 03 09 00 01 02 03 04 05 06 07 08 09 0A 0C");
-    vr::Bytes badMarker = hex ("05 00 0C 09 00 01 02 03 04 05 06 07 08 09 0A 0B");
-    vr::Bytes header (88, 0);
-    vr::put16 (header.data(), 9);
-    vr::put16 (header.data() + 8, 20);
     vr::Bytes headerIndex (88, 0);
     vr::put16 (headerIndex.data(), 200);
     vr::Bytes fsParam = hex ("03 00 01 05");
@@ -619,9 +614,6 @@ TEST_F (PresetManagerTest, OutOfRangeIndicesFromTheUnitChangeNothing)
         { "patch name 198", nameRecord (0x0007, 198, "Nope") },
         { "patch label 300", cat ({ address (1, 5), nameRecord (0x0009, 300, "Nope") }) },
         { "selected module 12", cat ({ address (0, 5), rec (0x0013, hex ("0C 00 00 00")) }) },
-        { "chain order byte 12", cat ({ address (1, 5), rec (0x0008, badChain) }) },
-        { "chain marker 12", cat ({ address (0, 5), rec (0x0008, badMarker) }) },
-        { "header style 20", cat ({ address (1, 9), rec (0x0002, header) }) },
         { "header index 200", cat ({ address (0, 5), rec (0x0002, headerIndex) }) },
         { "EXP target module 12", cat ({ address (0, 5), rec (0x000D, hex ("01 0C 00 00")) }) },
         { "EXP assign entry 3", cat ({ address (0, 5), rec (0x000C, hex ("03 02 00 00 00 00 C8 42 00 00 00 00")) }) },
@@ -641,6 +633,61 @@ TEST_F (PresetManagerTest, OutOfRangeIndicesFromTheUnitChangeNothing)
         const auto diff = std::mismatch (before.begin(), before.end(), after.begin(), after.end());
         EXPECT_TRUE (after == before) << c.name << ": first difference at " << (diff.first - before.begin());
         EXPECT_TRUE (ui.take().empty()) << c.name;
+    }
+}
+
+TEST_F (PresetManagerTest, DataValuesFromTheUnitAreKeptAsTheyCome)
+{
+    // Values the editor does not index by (chain markers, order bytes, style) are stored
+    // whatever they are; only indices that choose where data goes make a record be ignored.
+    const vr::Bytes chain = hex ("05 00 0C 0E 00 01 02 03 04 05 06 07 08 09 0A 0F");
+    vr::Bytes header (88, 0);
+    vr::put16 (header.data(), 9);
+    vr::put16 (header.data() + 2, 133);   // tempo
+    vr::put16 (header.data() + 8, 20);    // style
+    std::memcpy (header.data() + 16, "Far", 3);
+
+    struct Case
+    {
+        const char* name;
+        vr::Bytes message;
+        std::function<void()> check;
+        std::vector<std::string> immediate;
+    };
+    const Case cases[] = {
+        { "chain order of the edit buffer", cat ({ address (0, 5), rec (0x0008, chain) }),
+          [&]
+          {
+              const auto& c = manager->getEditBuffer()->chain;
+              EXPECT_EQ (toHex (&c.marker1, 14), toHex (chain.data() + 2, 14));
+          }, { "chainOrderChanged" } },
+        { "chain order of a stored patch", cat ({ address (1, 5), rec (0x0008, chain) }),
+          [&]
+          {
+              // Sent back as it came.
+              const auto blob = manager->getPatches()[5]->serialize();
+              const auto at = std::search (blob.begin(), blob.end(), chain.begin(), chain.end());
+              EXPECT_NE (at, blob.end());
+          }, {} },
+        { "header with style 20", cat ({ address (1, 9), rec (0x0002, header) }),
+          [&]
+          {
+              const auto& h = manager->getPatches()[9]->header;
+              EXPECT_EQ (h.style, 20);
+              EXPECT_EQ (h.tempo, 133);
+              EXPECT_EQ (readPatchName (h), "Far");
+          }, {} },
+        { "style setting 25", cat ({ address (0, 5), rec (0x0006, hex ("02 00 19 00")) }),
+          [&] { EXPECT_EQ (manager->getEditBuffer()->header.style, 25); }, {} },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        manager->changed = 0;
+        report ({ c.message });
+        c.check();
+        EXPECT_EQ (ui.take(), c.immediate);
+        EXPECT_EQ (manager->changed, 1);
     }
 }
 
