@@ -839,14 +839,13 @@ void PresetManager::setSystemSettings (const SystemSettingsRecord* r, int flag)
 
 void PresetManager::selectCurrentPatch (int v)
 {
-    for (int i : selection)
-        if (i <= 198 && i < patches.size())
-            patches.getUnchecked (i)->setSelectedMark (0);
-
     {
         const DeliveryLock lock;
         if (! lock.isLocked())
-            return;   // the link is closing on the message thread
+            return;   // the link is closing on the message thread: marks and selection stay
+        for (int i : selection)
+            if (i <= 198 && i < patches.size())
+                patches.getUnchecked (i)->setSelectedMark (0);
         selection = { v };
         if (v != getCurrentPatch())
         {

@@ -2,6 +2,7 @@
 // reaches the views, and every local edit reaches the unit as the bytes of its record.
 #include "model/VersionsManager.h"
 #include "harness/Harness.h"
+#include "link/DeliveryLock.h"
 #include "link/LinkTestSupport.h"
 #include "link/ReceivedMsgHandle.h"
 #include "link/RecordTestBytes.h"
@@ -12,6 +13,9 @@
 #include "virtual_unit/UnitRecordsPlug.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
 
 using namespace link_test;
 using record_test::hex;
@@ -689,6 +693,41 @@ TEST_F (PresetManagerTest, DataValuesFromTheUnitAreKeptAsTheyCome)
         EXPECT_EQ (ui.take(), c.immediate);
         EXPECT_EQ (manager->changed, 1);
     }
+}
+
+TEST_F (PresetManagerTest, CurrentPatchThatCannotTakeTheLockLeavesMarksAndSelectionAgreeing)
+{
+    for (int i : { 3, 9 })
+    {
+        PatchSelectRecord s; s.patchIndex = (uint16_t) i; s.selected = 1;
+        manager->setPatchSelected (&s, 0);
+    }
+    ui.take();
+    const auto selection = manager->getSelection();
+    {
+        // The link is closing: the unit's report on the input thread gets no lock.
+        const DeliveryLock::ScopedClosing closing;
+        std::thread input ([&]
+        {
+            SystemParamRecord p; p.selector = SYS_CURRENT_PATCH; p.value = 12;
+            manager->setSystemParam (&p, 0);
+        });
+        input.join();
+    }
+    EXPECT_EQ (manager->getSelection(), selection);
+    for (int i : selection)
+        EXPECT_EQ (manager->getPatches()[i]->getSelectedMark(), 1) << i;
+    EXPECT_EQ (manager->getPatches()[12]->getSelectedMark(), 0);
+    EXPECT_EQ (manager->getCurrentPatch(), 5);
+    EXPECT_TRUE (ui.take().empty());
+
+    // With the lock the same report moves marks and selection together.
+    SystemParamRecord p; p.selector = SYS_CURRENT_PATCH; p.value = 12;
+    manager->setSystemParam (&p, 0);
+    EXPECT_EQ (manager->getSelection(), (std::set<int> { 12 }));
+    EXPECT_EQ (manager->getPatches()[3]->getSelectedMark(), 0);
+    EXPECT_EQ (manager->getPatches()[9]->getSelectedMark(), 0);
+    EXPECT_EQ (manager->getCurrentPatch(), 12);
 }
 
 TEST_F (PresetManagerTest, MovesResortTheListAndRefuseHiddenLocations)
