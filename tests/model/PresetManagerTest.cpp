@@ -730,6 +730,137 @@ TEST_F (PresetManagerTest, CurrentPatchThatCannotTakeTheLockLeavesMarksAndSelect
     EXPECT_EQ (manager->getCurrentPatch(), 12);
 }
 
+TEST_F (PresetManagerTest, SaveCurrentMarkAndSaveAs)
+{
+    auto* e = manager->getEditBuffer();
+    auto select = [&] (int i, int on)
+    {
+        PatchSelectRecord s; s.patchIndex = (uint16_t) i; s.selected = (uint8_t) on;
+        manager->setPatchSelected (&s, 0);
+    };
+
+    // Save current (7): the save record goes out and the stored patch takes the edit buffer.
+    writePatchName (e->header, "Edited");
+    e->header.tempo = 99;
+    manager->editBufferModified = 1;
+    manager->listChanged = 0;
+    manager->presetMenuAction ({ 5 }, 7);
+    EXPECT_EQ (sent(), (std::vector<std::string> { "18 " + toHex (hex ("03 20 14 00 05 00 00 00 45 64 69 74 65 64 00*10")) }));
+    EXPECT_EQ (readPatchName (manager->getPatches()[5]->header), "Edited");
+    EXPECT_EQ (manager->getPatches()[5]->header.tempo, 99);
+    EXPECT_EQ (manager->editBufferModified, 0);
+    EXPECT_EQ (manager->listChanged, 1);
+    settle();
+
+    // Mark (8): of the selection only the current patch keeps its mark.
+    for (int i : { 3, 5, 9 })
+        select (i, 1);
+    manager->presetMenuAction ({}, 8);
+    EXPECT_EQ (manager->getPatches()[3]->getSelectedMark(), 0);
+    EXPECT_EQ (manager->getPatches()[9]->getSelectedMark(), 0);
+    EXPECT_EQ (manager->getPatches()[5]->getSelectedMark(), 1);
+    EXPECT_EQ (e->getSelectedMark(), 1);
+    EXPECT_TRUE (sent().empty());
+
+    // Index 999 changes no selection and shows the selection again.
+    ui.take();
+    const auto selection = manager->getSelection();
+    select (kPatchSelectAll, 0);
+    EXPECT_EQ (manager->getSelection(), selection);
+    EXPECT_EQ (ui.take(), (std::vector<std::string> { "selectionChanged 3 5 9" }));
+
+    // Save as: named and stored under the new index, the old location loses its mark.
+    SavePatchRecord as; as.index = 12; writeName16 (as, "AsNew");
+    manager->saveEditBufferAs (&as, 1);
+    EXPECT_EQ (sent(), (std::vector<std::string> { "18 " + toHex (hex ("03 20 14 00 0C 00 00 00 41 73 4E 65 77 00*11")) }));
+    EXPECT_EQ (readPatchName (e->header), "AsNew");
+    EXPECT_EQ (e->header.patchIndex, 12);
+    EXPECT_EQ (readPatchName (manager->getPatches()[12]->header), "AsNew");
+    EXPECT_EQ (manager->getPatches()[12]->header.tempo, 99);
+    EXPECT_EQ (manager->getPatches()[12]->header.patchIndex, 12);
+    EXPECT_EQ (manager->getPatches()[5]->getSelectedMark(), 0);
+    EXPECT_EQ (readPatchName (manager->getPatches()[5]->header), "Edited");
+    as.index = 198;
+    manager->saveEditBufferAs (&as, 1);
+    EXPECT_TRUE (sent().empty());
+    EXPECT_EQ (e->header.patchIndex, 12);
+}
+
+TEST_F (PresetManagerTest, SystemSelectorsWithEffectsBeyondTheSettings)
+{
+    auto* irEntry = [&]() -> AlgorithmModel*
+    {
+        for (auto* entry : DataManager::getInstance()->getAlgorithms ("CAB"))
+            if (entry->code == ConstVar::getInstance()->getUserIrCodeBase() + 4)
+                return entry;
+        return nullptr;
+    }();
+    ASSERT_NE (irEntry, nullptr);
+    const auto keptName = irEntry->name;
+    const auto keptValue = irEntry->slotValue;
+    irEntry->name = "My IR";
+    irEntry->slotValue = 77;
+    const auto* payload = reinterpret_cast<const uint8_t*> (&manager->systemSettings) + 4;
+
+    struct Case
+    {
+        const char* name;
+        int selector, value, flag;
+        std::vector<std::string> views;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        { "user IR deleted on the unit", 23, 4, 0, {}, [&]
+          {
+              EXPECT_EQ (irEntry->name, "");
+              EXPECT_EQ (irEntry->slotValue, 0u);
+          } },
+        { "drum byte from the unit", 25, 0x0107, 0, { "drumPlayChanged" }, [&]
+          {
+              EXPECT_EQ (manager->getEditBuffer()->header.drumByte, 7);
+              EXPECT_EQ (manager->expSettingsRefresh, 1);
+              EXPECT_EQ (manager->expPanelRefresh, 1);
+          } },
+        { "drum byte from a view", 25, 9, 1, {}, [&] { EXPECT_EQ (manager->getEditBuffer()->header.drumByte, 9); } },
+        { "global EQ switch from the unit", 30, 1, 0, { "globalEqChanged" }, [&] { EXPECT_EQ (vr::get16 (payload + 60), 1); } },
+        { "global EQ switch from a view", 30, 0, 1, {}, [&] { EXPECT_EQ (vr::get16 (payload + 60), 0); } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        manager->expSettingsRefresh = manager->expPanelRefresh = 0;
+        SystemParamRecord p; p.selector = (uint16_t) c.selector; p.value = (uint16_t) c.value;
+        manager->setSystemParam (&p, c.flag);
+        c.check();
+        EXPECT_EQ (ui.take(), c.views);
+        EXPECT_EQ (sent().size(), c.flag == 1 ? 1u : 0u);
+    }
+    irEntry->name = keptName;
+    irEntry->slotValue = keptValue;
+}
+
+TEST_F (PresetManagerTest, FootswitchRecordIsCopiedWhole)
+{
+    FootswitchRecord r;
+    r.length = 40;   // the stored copy has its nominal length whatever the record says
+    r.recordIndex = 2;
+    auto* bytes = reinterpret_cast<uint8_t*> (&r);
+    for (int i = 6; i < 50; ++i)
+        bytes[i] = (uint8_t) (i * 3);
+    const auto others = toHex (manager->footswitches, 2 * sizeof (FootswitchRecord));
+
+    manager->setFootswitch (&r, 0);
+    const auto& stored = manager->footswitches[2];
+    EXPECT_EQ (stored.length, 46);
+    EXPECT_EQ (toHex (reinterpret_cast<const uint8_t*> (&stored) + 4, 46), toHex (bytes + 4, 46));
+    EXPECT_EQ (toHex (manager->footswitches, 2 * sizeof (FootswitchRecord)), others);
+    EXPECT_TRUE (sent().empty());
+
+    manager->setFootswitch (&r, 1);
+    r.length = 46;
+    EXPECT_EQ (sent(), (std::vector<std::string> { "18 " + toHex (bytes, 50) }));
+}
+
 TEST_F (PresetManagerTest, MovesResortTheListAndRefuseHiddenLocations)
 {
     auto indices = [&]
