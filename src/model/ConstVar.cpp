@@ -141,7 +141,6 @@ void ConstVar::setUiScale (float scale)
     }
 }
 
-
 std::shared_ptr<juce::ApplicationProperties> openSettingsFile()
 {
     const auto options = settingsOptions();
