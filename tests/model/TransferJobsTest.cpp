@@ -141,9 +141,11 @@ struct TransferJobsTest : ::testing::Test
                 ++differing;
         }
         EXPECT_EQ (differing, 0);
-        // The edit buffer, every byte but the patch index of its chain record: the model's
-        // edit buffer keeps the index of the patch it was loaded from (patch 5 here) while the
-        // unit's names its current patch; uploads write the index anew.
+        // The edit buffer, every byte but the patch index of its chain record (type 0x0008),
+        // which in the model's edit buffer still names patch 5 after the fetch. Nothing sends
+        // it back: the chain view sends the shown patch's header index, and uploads write the
+        // field anew.
+        EXPECT_EQ (manager->getEditBuffer()->chain.patchIndex, 5);
         auto edit = manager->getEditBuffer()->serialize();
         auto unitEdit = records.editBuffer.records;
         const size_t chainIndex = vr::UnitPatch::chain + 4;
