@@ -516,7 +516,11 @@ void paintScreenBackground (juce::Graphics& g, const Picture& p)
     drawText (g, p, "Korvalin II", Rect (0, centre.y + 110 * u, p.w(), 60 * u), 48 * u,
               connected ? kText : kText.withAlpha (0.7f), true);
     drawText (g, p, "KTR-450", Rect (0, centre.y + 170 * u, p.w(), 30 * u), 20 * u, connected ? kGold : kMuted);
-    drawGlyph (g, "plug", Rect (36 * u, 36 * u).withCentre ({ centre.x, centre.y + 250 * u }),
+    // The words in the picture's language: a unit is connected, or none is. Everything stays
+    // above the connected screen's update button at 83 % of the height.
+    drawText (g, p, p.caption, Rect (0, centre.y + 204 * u, p.w(), 34 * u), 26 * u,
+              connected ? kText : kText.withAlpha (0.7f), true);
+    drawGlyph (g, "plug", Rect (28 * u, 28 * u).withCentre ({ centre.x, centre.y + 258 * u }),
                connected ? kGold : kMuted, 0.9f);
 }
 
