@@ -1,5 +1,6 @@
 #include "app/TavikApplication.h"
 
+#include "controls/ViewHelpers.h"
 #include "model/ConstVar.h"
 
 #include <cstdio>
@@ -88,10 +89,29 @@ void TavikApplication::initialise (const juce::String&)
         quit();
         return;
     }
+    if (reportMissingResourceFolder())
+    {
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
 
     auto* previous = mainWindow;
     mainWindow = new MainWindow (makeWindowTitle());
     delete previous;
+}
+
+bool TavikApplication::reportMissingResourceFolder()
+{
+    const juce::File folder (getResourcePath());
+    if (folder.isDirectory())
+        return false;
+    // Not translated: the language files are in that folder.
+    showAlertOneButton ("Resource folder missing",
+                        "The editor's resource folder was not found:\n" + folder.getFullPathName()
+                            + "\n\nPlease install the editor again. The program will close.",
+                        "OK");
+    return true;
 }
 
 void TavikApplication::shutdown()

@@ -53,6 +53,14 @@ int detectSystemLanguage()
     return systemLanguageIndex();
 }
 
+bool languageFileLoads (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    if (! platform::pathExists (path) || platform::isFolder (path))
+        return false;
+    return juce::LocalisedStrings (file, true).getMappings().size() > 0;
+}
+
 LanguageChoice chooseLanguage (juce::PropertiesFile& settings,
                                const std::function<int()>& systemLanguage,
                                const juce::File& fileFolder,
@@ -88,8 +96,7 @@ LanguageChoice chooseLanguage (juce::PropertiesFile& settings,
     choice.languageIndex = index;
     choice.file = fileFolder.getChildFile (languageFileName (index));
 
-    const auto path = choice.file.getFullPathName();
-    if (! platform::pathExists (path) || platform::isFolder (path))
+    if (! languageFileLoads (choice.file))
     {
         choice.languageIndex = LANGUAGE_ENGLISH;
         choice.file = fileFolder.getChildFile (languageFileName (LANGUAGE_ENGLISH));

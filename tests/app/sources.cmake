@@ -1,6 +1,7 @@
 list(APPEND KORVALIN_TEST_SOURCES
     app/AppHarness.cpp
     app/AppScreenshotsTest.cpp
+    app/AppStartTest.cpp
     app/CheckUpdateTest.cpp
     app/FirmwareFilesTest.cpp
     app/FirmwareExchangeTest.cpp
