@@ -8,4 +8,5 @@ list(APPEND KORVALIN_TEST_SOURCES
     app/FirmwareFlowTest.cpp
     app/FirmwareUpdateTest.cpp
     app/MainComponentTest.cpp
-    app/ShellViewsTest.cpp)
+    app/ShellViewsTest.cpp
+    app/UnplugTest.cpp)
