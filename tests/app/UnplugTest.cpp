@@ -4,6 +4,8 @@
 #include "app/AppHarness.h"
 #include "app/FirmwareTestFiles.h"
 #include "controls/FileChoice.h"
+#include "link/ZRMIDIDeviceManager.h"
+#include "model/ConstVar.h"
 #include "virtual_unit/UnitRecordsPlug.h"
 #include "virtual_unit/UnitUpdateSoftware.h"
 
@@ -160,5 +162,44 @@ TEST (AppUnplug, DuringAFactoryResetReread)
     {
         EXPECT_NE (title, juce::translate ("Request timeout!"));
         EXPECT_NE (title, juce::translate ("Request error!"));
+    }
+}
+
+// The unit restarting in its update software, and another variant or type of unit plugged in
+// after a drop: the editor follows what the unit now is.
+TEST (AppUnplug, UnitComesBackAsSomethingElse)
+{
+    struct Case { const char* name; int softwareState; int type; int variant; };
+    const Case cases[] = {
+        { "restarted in its update software", 0, 9, 2 },
+        { "another variant", 1, 9, 3 },
+        { "another type", 1, 10, 2 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AppRig rig;
+        ASSERT_TRUE (rig.waitFor ([&] { return rig.connectedShown(); }));
+        ASSERT_TRUE (rig.waitFor ([&] { return fetches (rig) == 1 && fetchEnded (rig); }));
+
+        rig.ports.unplug();
+        ASSERT_TRUE (rig.waitFor ([&] { return rig.disconnectedShown(); }));
+        rig.unit.setSoftwareState (c.softwareState);
+        rig.unit.setDeviceType (c.type);
+        rig.unit.setDeviceVariant (c.variant);
+        rig.ports.plug();
+
+        ASSERT_TRUE (rig.waitFor ([&] { return rig.connectedShown() && rig.main().getDeviceSoftwareState() == c.softwareState; }));
+        if (c.softwareState == 0)
+        {
+            ASSERT_TRUE (rig.waitFor ([&] { return rig.main().getConnectedView().updateButton.isVisible(); }));
+            rig.waitFor ([] { return false; }, 500);
+            EXPECT_EQ (fetches (rig), 1);
+            continue;
+        }
+        ASSERT_TRUE (rig.waitFor ([&] { return fetches (rig) == 2 && fetchEnded (rig); }));
+        EXPECT_EQ (ZRMIDIDeviceManager::getInstance()->getDeviceVariant(), c.variant);
+        EXPECT_EQ (ConstVar::getInstance()->deviceType.load(), c.type);
+        EXPECT_TRUE (rig.alerts.empty());
     }
 }
