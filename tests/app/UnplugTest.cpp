@@ -6,6 +6,7 @@
 #include "controls/FileChoice.h"
 #include "link/ZRMIDIDeviceManager.h"
 #include "model/ConstVar.h"
+#include "model/PresetManager.h"
 #include "virtual_unit/UnitRecordsPlug.h"
 #include "virtual_unit/UnitUpdateSoftware.h"
 
@@ -203,3 +204,46 @@ TEST (AppUnplug, UnitComesBackAsSomethingElse)
         EXPECT_TRUE (rig.alerts.empty());
     }
 }
+
+// Faults of the unit during the editor's own fetch of every patch: the fetch either ends as
+// usual or gives up once with its box, and the next connection reads everything again.
+// Each fault is a test of its own: a whole fetch takes a while under the sanitizers.
+namespace
+{
+enum class Fault { foreignFlood, cancel, cutShortThenSilence };
+
+void fetchWithAFault (Fault fault, bool givesUp)
+{
+    AppRig rig;
+    rig.model().realFetch = true;
+    if (fault == Fault::foreignFlood)
+        rig.unit.setInterleaveForeign (true);
+    ASSERT_TRUE (rig.waitFor ([&] { auto* job = rig.main().getPresetRequest();
+                                    return job != nullptr && job->currentStep > 20; }, 30000));
+    if (fault == Fault::cancel)
+        rig.unit.sendCancel();
+    if (fault == Fault::cutShortThenSilence)
+    {
+        rig.unit.sendPartialMessage (vu::Bytes (600, 0x11), 1);
+        rig.unit.setSilent (true);
+    }
+
+    if (givesUp)
+    {
+        ASSERT_TRUE (rig.waitFor ([&] { return rig.alerts.size() == 1 && rig.disconnectedShown(); }, 20000));
+        EXPECT_EQ (rig.alerts[0].title, juce::translate ("Request timeout!"));
+        ASSERT_TRUE (rig.waitFor ([&] { return nothingModal() && rig.main().getPresetRequest() == nullptr; }, 3000));
+        EXPECT_FALSE (rig.model().isBusy());
+        rig.unit.setSilent (false);
+        ASSERT_TRUE (rig.waitFor ([&] { return fetches (rig) == 2; }, 15000));
+    }
+    ASSERT_TRUE (rig.waitFor ([&] { return fetchEnded (rig) && rig.connectedShown(); }, 60000));
+    EXPECT_EQ (PresetManager::getInstance()->runningRequest, REQUEST_DONE);
+    EXPECT_EQ (rig.alerts.size(), givesUp ? 1u : 0u);
+    EXPECT_EQ (fetches (rig), givesUp ? 2 : 1);
+}
+} // namespace
+
+TEST (AppUnplug, FetchAmidForeignMessages)    { fetchWithAFault (Fault::foreignFlood, false); }
+TEST (AppUnplug, FetchPastACancelFromTheUnit) { fetchWithAFault (Fault::cancel, false); }
+TEST (AppUnplug, FetchGivesUpOnceWhenTheUnitFallsSilentMidMessage) { fetchWithAFault (Fault::cutShortThenSilence, true); }
