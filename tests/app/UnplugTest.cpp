@@ -247,3 +247,28 @@ void fetchWithAFault (Fault fault, bool givesUp)
 TEST (AppUnplug, FetchAmidForeignMessages)    { fetchWithAFault (Fault::foreignFlood, false); }
 TEST (AppUnplug, FetchPastACancelFromTheUnit) { fetchWithAFault (Fault::cancel, false); }
 TEST (AppUnplug, FetchGivesUpOnceWhenTheUnitFallsSilentMidMessage) { fetchWithAFault (Fault::cutShortThenSilence, true); }
+
+// Only one of the unit's two ports disappears during the fetch: the editor drops the link as
+// when both go, and reads everything again once the port is back.
+TEST (AppUnplug, OnePortDisappearsDuringTheFetch)
+{
+    struct Case { const char* name; const char* input; const char* output; };
+    for (const Case c : { Case { "output gone", "KTR-450 MIDI 1", "" }, Case { "input gone", "", "KTR-450 MIDI 1" } })
+    {
+        SCOPED_TRACE (c.name);
+        AppRig rig;
+        rig.model().fetchSteps = 30;
+        rig.model().fetchStepMs = 200;
+        ASSERT_TRUE (rig.waitFor ([&] { return rig.main().getFetchWindow() != nullptr; }));
+
+        rig.ports.setUnitPortNames (c.input, c.output);
+        ASSERT_TRUE (rig.waitFor ([&] { return rig.disconnectedShown(); }, 5000));
+        ASSERT_TRUE (rig.waitFor ([&] { return nothingModal() && fetchEnded (rig); }, 3000));
+        EXPECT_EQ (rig.main().getDeviceSoftwareState(), -1);
+
+        rig.model().fetchStepMs = 20;
+        rig.ports.setUnitPortNames ("KTR-450 MIDI 1", "KTR-450 MIDI 1");
+        ASSERT_TRUE (rig.waitFor ([&] { return fetches (rig) == 2 && fetchEnded (rig) && rig.connectedShown(); }, 15000));
+        EXPECT_TRUE (rig.alerts.empty());
+    }
+}
