@@ -150,12 +150,14 @@ TEST_F (LanguageChoiceTest, FileThatDoesNotLoadFallsBackToEnglish)
     struct Case { const char* name; const char* system; std::optional<juce::MemoryBlock> japanese; };
     const char garbage[] = { '\x00', '\x7f', '\xff', 'Z', '\x01', '=', '"' };
     const char* cut = "language: [Japanese]\ncountries: [ja]\n\"Can";
+    const char* cutBeforeTranslation = "language: [Japanese]\n\"Cancel\" = ";
     const Case cases[] = {
         { "missing", "ja", std::nullopt },
         { "a folder", "zh", std::nullopt },
         { "garbage", "ja", juce::MemoryBlock (garbage, sizeof (garbage)) },
         { "empty", "ja", juce::MemoryBlock() },
         { "cut after its head", "ja", juce::MemoryBlock (cut, std::strlen (cut)) },
+        { "cut before a translation", "ja", juce::MemoryBlock (cutBeforeTranslation, std::strlen (cutBeforeTranslation)) },
     };
     for (auto& c : cases)
     {
