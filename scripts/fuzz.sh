@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds a fuzz target with clang's libFuzzer and AddressSanitizer (plus
 # UndefinedBehaviorSanitizer) and runs it for a given time, starting from the saved corpus.
-#   KORVALIN_FUZZ_TARGET=receive|firmware scripts/fuzz.sh [seconds=60] [extra libFuzzer options...]
+#   KORVALIN_FUZZ_TARGET=receive|firmware|update scripts/fuzz.sh [seconds=60] [extra libFuzzer options...]
 # The receive side (packets, reassembly, records) is the default target. New inputs collect in
 # <build>/corpus/<target>; crashes land in <build>/artifacts/.
 set -euo pipefail
@@ -12,6 +12,7 @@ target="${KORVALIN_FUZZ_TARGET:-receive}"
 case "$target" in
     receive) replay=korvalin-fuzz-replay ;;
     firmware) replay=korvalin-fuzz-firmware-replay ;;
+    update) replay=korvalin-fuzz-update-replay ;;
     *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
 esac
 shift || true

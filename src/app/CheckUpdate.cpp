@@ -9,7 +9,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <limits>
 #include <thread>
+#include <vector>
 
 const juce::String kKeyUpdateService ("UpdateService");
 const juce::String kDefaultUpdateService ("https://update.example.com");
@@ -116,6 +118,8 @@ HttpResponse httpGet (const std::atomic<bool>& abortFlag, const juce::String& ur
 
     juce::WebInputStream stream (juce::URL::createWithoutParsing (text), false);
     stream.withConnectionTimeout (limits.connectTimeoutMs);
+    // Only the checked address is asked: a redirect would lead anywhere.
+    stream.withNumRedirectsToFollow (0);
 
     juce::MemoryBlock body;
     {
@@ -127,6 +131,8 @@ HttpResponse httpGet (const std::atomic<bool>& abortFlag, const juce::String& ur
 
         response.statusCode = stream.getStatusCode();
         response.headers = stream.getResponseHeaders();
+        if (response.statusCode >= 300 && response.statusCode < 400)
+            return response;
 
         const auto declared = stream.getTotalLength();
         if (declared > (juce::int64) limits.maxBodyBytes)
@@ -148,7 +154,7 @@ HttpResponse httpGet (const std::atomic<bool>& abortFlag, const juce::String& ur
             return response;
     }
 
-    response.body = juce::String::fromUTF8 (static_cast<const char*> (body.getData()), (int) body.getSize());
+    response.body = answerText (body.getData(), body.getSize());
     return response;
 }
 
@@ -156,32 +162,230 @@ HttpResponse httpGet (const std::atomic<bool>& abortFlag, const juce::String& ur
 
 namespace
 {
-/** True when arrays and objects nest deeper than the parser can take on a worker's stack. */
-bool nestsTooDeep (const juce::String& text, int limit)
+/** Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no
+    surrogates, nothing above U+10FFFF. */
+bool isWellFormedUtf8 (const juce::uint8* bytes, size_t size)
 {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (auto c : text)
+    size_t i = 0;
+    while (i < size)
     {
-        if (inString)
+        const auto lead = bytes[i];
+        if (lead < 0x80)
         {
-            if (escaped)            escaped = false;
-            else if (c == '\\')     escaped = true;
-            else if (c == '"')      inString = false;
+            ++i;
             continue;
         }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return true;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
+        size_t extra = 0;
+        juce::uint32 low = 0x80, high = 0xbf;   // the range of the first continuation byte
+        if (lead >= 0xc2 && lead <= 0xdf)       extra = 1;
+        else if (lead == 0xe0)                  { extra = 2; low = 0xa0; }
+        else if (lead == 0xed)                  { extra = 2; high = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef)  extra = 2;
+        else if (lead == 0xf0)                  { extra = 3; low = 0x90; }
+        else if (lead == 0xf4)                  { extra = 3; high = 0x8f; }
+        else if (lead >= 0xf1 && lead <= 0xf3)  extra = 3;
+        else
+            return false;
+
+        if (size - i <= extra)
+            return false;
+        if (bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+        for (size_t k = 2; k <= extra; ++k)
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+        i += extra + 1;
     }
-    return false;
+    return true;
 }
+} // namespace
+
+juce::String answerText (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || ! isWellFormedUtf8 (bytes, size))
+        return {};
+    return juce::String::fromUTF8 (static_cast<const char*> (data), (int) size);
+}
+
+namespace
+{
+/** Reads plain JSON (RFC 8259: double-quoted strings, no other literals) without recursion,
+    and fails when arrays and objects nest deeper than the limit. JUCE's own parser recurses once
+    per level and also takes forms that this check refuses (single quotes, loose numbers), so
+    only text that passes here is handed to it: its depth is then the depth counted here. */
+class PlainJsonCheck
+{
+public:
+    PlainJsonCheck (const juce::String& text, int maxDepth)
+        : p (text.getCharPointer()), limit (maxDepth) {}
+
+    bool run()
+    {
+        if (! value())
+            return false;
+        skipSpace();
+        return *p == 0;
+    }
+
+private:
+    bool value()
+    {
+        // Containers are walked with a stack of their closing characters instead of recursion.
+        std::vector<char> open;
+        for (;;)
+        {
+            skipSpace();
+            const auto c = *p;
+            if (c == '[' || c == '{')
+            {
+                if ((int) open.size() >= limit)
+                    return false;
+                ++p;
+                open.push_back (c == '[' ? ']' : '}');
+                skipSpace();
+                if (*p == (juce::juce_wchar) open.back())
+                {
+                    ++p;
+                    open.pop_back();
+                }
+                else
+                {
+                    if (open.back() == '}' && ! key())
+                        return false;
+                    continue;   // the first element
+                }
+            }
+            else if (! scalar())
+            {
+                return false;
+            }
+
+            // After a value: close containers or go on to the next element.
+            for (;;)
+            {
+                if (open.empty())
+                    return true;
+                skipSpace();
+                if (*p == (juce::juce_wchar) open.back())
+                {
+                    ++p;
+                    open.pop_back();
+                    continue;
+                }
+                if (*p != ',')
+                    return false;
+                ++p;
+                if (open.back() == '}' && ! key())
+                    return false;
+                break;
+            }
+        }
+    }
+
+    bool key()
+    {
+        skipSpace();
+        if (! string())
+            return false;
+        skipSpace();
+        if (*p != ':')
+            return false;
+        ++p;
+        return true;
+    }
+
+    bool scalar()
+    {
+        const auto c = *p;
+        if (c == '"')                return string();
+        if (c == '-' || isDigit (c)) return number();
+        return word ("true") || word ("false") || word ("null");
+    }
+
+    bool string()
+    {
+        if (*p != '"')
+            return false;
+        ++p;
+        for (;;)
+        {
+            const auto c = p.getAndAdvance();
+            if (c == '"')
+                return true;
+            if (c < 0x20)
+                return false;   // control characters, and the end of the text
+            if (c != '\\')
+                continue;
+            const auto e = p.getAndAdvance();
+            if (e == 'u')
+            {
+                for (int i = 0; i < 4; ++i)
+                    if (juce::CharacterFunctions::getHexDigitValue (p.getAndAdvance()) < 0)
+                        return false;
+            }
+            else if (! juce::String ("\"\\/bfnrt").containsChar (e) || e == 0)
+            {
+                return false;
+            }
+        }
+    }
+
+    bool number()
+    {
+        if (*p == '-')
+            ++p;
+        if (*p == '0')
+            ++p;
+        else if (! digits())
+            return false;
+        if (*p == '.')
+        {
+            ++p;
+            if (! digits())
+                return false;
+        }
+        if (*p == 'e' || *p == 'E')
+        {
+            ++p;
+            if (*p == '+' || *p == '-')
+                ++p;
+            if (! digits())
+                return false;
+        }
+        return true;
+    }
+
+    bool digits()
+    {
+        if (! isDigit (*p))
+            return false;
+        while (isDigit (*p))
+            ++p;
+        return true;
+    }
+
+    bool word (const char* w)
+    {
+        auto q = p;
+        for (; *w != 0; ++w)
+            if (q.getAndAdvance() != (juce::juce_wchar) *w)
+                return false;
+        p = q;
+        return true;
+    }
+
+    void skipSpace()
+    {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+            ++p;
+    }
+
+    static bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
+
+    juce::String::CharPointerType p;
+    const int limit;
+};
 
 juce::String textOf (const juce::var& object, const char* key, const juce::String& missing)
 {
@@ -248,7 +452,7 @@ int takeUpdateAnswer (const juce::String& body)
     auto& versions = *VersionsManager::getInstance();
 
     juce::var answer;
-    if (body.isEmpty() || nestsTooDeep (body, 64) || juce::JSON::parse (body, answer).failed())
+    if (body.isEmpty() || ! PlainJsonCheck (body, 64).run() || juce::JSON::parse (body, answer).failed())
     {
         versions.loadFromSettings();
         return CHECK_NO_ANSWER;
@@ -260,9 +464,11 @@ int takeUpdateAnswer (const juce::String& body)
         return CHECK_BAD_CODE;
     }
 
+    // An entry whose version is not a version text is left out; the others are taken.
     if (auto* entries = answer.getProperty ("data", {}).getArray())
         for (auto& entry : *entries)
-            versions.addSoftware (softwareFromAnswer (entry));
+            if (isVersionText (textOf (entry, "version", "0.0")))
+                versions.addSoftware (softwareFromAnswer (entry));
 
     versions.saveToSettings();
     versions.loadFromSettings();

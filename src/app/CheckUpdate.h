@@ -42,9 +42,13 @@ struct HttpLimits
 };
 
 /** A GET of the URL with the parameters added to its query; the transfer is cancelled as soon
-    as the abort flag is set. */
+    as the abort flag is set. Redirects are not followed: a 3xx reply gives an empty body, as
+    does a body that is not UTF-8 text. */
 HttpResponse httpGet (const std::atomic<bool>& abortFlag, const juce::String& url,
                       const juce::StringPairArray& parameters, const HttpLimits& limits = {});
+
+/** An answer's bytes as text; empty when they are not well-formed UTF-8. */
+juce::String answerText (const void* data, size_t size);
 
 /** Takes an answer body into VersionsManager and the settings file and returns the result
     code; runs on the message thread. */

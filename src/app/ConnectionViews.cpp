@@ -8,7 +8,7 @@ namespace
 {
 juce::Image translatedPicture (const char* name)
 {
-    return ResLoader::getInstance()->getImage (juce::translate (name));
+    return ResLoader::getInstance()->getTranslatedImage (name);
 }
 
 void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)

@@ -4,7 +4,7 @@
 
 DemoVersionTip::DemoVersionTip()
     : skipButton (juce::translate ("Skip")),
-      picture (ResLoader::getInstance()->getImage (juce::translate ("default_img_tips.png")))
+      picture (ResLoader::getInstance()->getTranslatedImage ("default_img_tips.png"))
 {
     addAndMakeVisible (skipButton);
     skipButton.addListener (this);

@@ -150,7 +150,16 @@ void MainComponent::checkFinished()
     checkHasFinished = true;
     std::printf ("checkFinished---------------------\n");
 
-    model->createDataModel();
+    if (! model->createDataModel())
+    {
+        // Without its catalogue the editor cannot run: the link is never started.
+        if (juce::JUCEApplicationBase::getInstance() != nullptr)
+        {
+            juce::JUCEApplicationBase::getInstance()->setApplicationReturnValue (1);
+            juce::JUCEApplicationBase::quit();
+        }
+        return;
+    }
     model->addUpdateUIListener (this);
     firmwareUpdate = std::make_unique<FirmwareUpdate> (this, model->getDataListener());
     model->addFirmwareListener (firmwareUpdate.get());

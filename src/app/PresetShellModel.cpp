@@ -24,11 +24,14 @@ PresetShellModel::~PresetShellModel()
             manager->removeUpdateUIListener (this);
 }
 
-void PresetShellModel::createDataModel()
+bool PresetShellModel::createDataModel()
 {
-    DataManager::getInstance();   // loads "algorithm.xml" when it is made
+    // Loads "algorithm.xml" when it is made; nothing runs without it.
+    if (DataManager::getInstance()->reportLoadFailure())
+        return false;
     PresetManager::getInstance();
     DescriptionModel::getInstance();
+    return true;
 }
 
 void PresetShellModel::addUpdateUIListener (ShellModelListener* listener)

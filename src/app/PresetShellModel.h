@@ -15,7 +15,7 @@ public:
     PresetShellModel();
     ~PresetShellModel() override;
 
-    void createDataModel() override;
+    bool createDataModel() override;
     void addUpdateUIListener (ShellModelListener* listener) override;
     void removeUpdateUIListener (ShellModelListener* listener) override;
     void attachToDeviceManager() override;

@@ -33,8 +33,9 @@ public:
     virtual ~ShellModel() = default;
 
     /** The start-up continuation's model steps: the catalogue (loaded once), the patch model
-        and the module descriptions. */
-    virtual void createDataModel() = 0;
+        and the module descriptions. False when the catalogue could not be read: the reason
+        has been shown and the start must stop. */
+    virtual bool createDataModel() = 0;
     virtual void addUpdateUIListener (ShellModelListener* listener) = 0;
     virtual void removeUpdateUIListener (ShellModelListener* listener) = 0;
     /** Registers with the device manager once; its first use starts the connection timer. */

@@ -49,6 +49,10 @@ public:
     /** The window title: name, " V", version. */
     static juce::String makeWindowTitle();
 
+    /** When the resource folder does not exist, says so naming it and returns true: the
+        start must stop. */
+    static bool reportMissingResourceFolder();
+
 private:
     void timerCallback() override;
 

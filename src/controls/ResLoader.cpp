@@ -52,3 +52,9 @@ juce::Image ResLoader::getImage (const juce::String& fileName) const
         return {};
     return juce::ImageFileFormat::loadFrom (data, (size_t) size);
 }
+
+juce::Image ResLoader::getTranslatedImage (const juce::String& neutralName) const
+{
+    const auto image = getImage (juce::translate (neutralName));
+    return image.isValid() ? image : getImage ("en_" + neutralName);
+}

@@ -18,6 +18,10 @@ public:
     /** Decodes the compiled-in picture of a file name; an invalid image when absent. */
     juce::Image getImage (const juce::String& fileName) const;
 
+    /** The picture a language-dependent name translates to; the English picture ("en_" and
+        the name) when the translation names no picture, as with an unusable language file. */
+    juce::Image getTranslatedImage (const juce::String& neutralName) const;
+
     /** The resource name of a file name ("btn_drop down.png" -> "btn_drop_down_png"). */
     static juce::String toResourceName (const juce::String& fileName);
 

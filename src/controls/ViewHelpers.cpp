@@ -12,8 +12,24 @@ AlertResponder& alertResponder()
 }
 } // namespace
 
+namespace
+{
+juce::String& resourcePathOverride()
+{
+    static juce::String path;
+    return path;
+}
+} // namespace
+
+void setResourcePath (const juce::String& path)
+{
+    resourcePathOverride() = path;
+}
+
 juce::String getResourcePath()
 {
+    if (resourcePathOverride().isNotEmpty())
+        return resourcePathOverride();
     // File objects collapse the ".." together with the executable's name.
     return platform::getExecutableFile().getFullPathName() + "/../Resource/Korvalin II/" + getEditionFolder();
 }

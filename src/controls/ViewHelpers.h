@@ -6,6 +6,9 @@
 
 /** The resource folder "Resource/Korvalin II/" beside the executable, ending in "/". */
 juce::String getResourcePath();
+/** Puts the resource folder elsewhere (tests); an empty path restores the one beside the
+    program. The path ends with a separator, as getResourcePath's does. */
+void setResourcePath (const juce::String& path);
 
 /** The edition sub-folder of the resource folder: always empty. */
 juce::String getEditionFolder();

@@ -238,10 +238,16 @@ bool MIDIPortPair::isDevicePresent()
 {
     if (inputIndex == -1)
         return false;
-    for (const auto& port : MidiPorts::current().getInputs())
-        if (port.name == inputName)
-            return true;
-    return false;
+    const auto listed = [] (const juce::Array<MidiPortInfo>& ports, const juce::String& name)
+    {
+        for (const auto& port : ports)
+            if (port.name == name)
+                return true;
+        return false;
+    };
+    // The output counts too: with it gone nothing reaches the unit, so the link is as lost.
+    return listed (MidiPorts::current().getInputs(), inputName)
+        && (outputIndex == -1 || listed (MidiPorts::current().getOutputs(), outputName));
 }
 
 void MIDIPortPair::sendMessage (const juce::MidiMessage& message)

@@ -1,5 +1,6 @@
 #include "model/ConstVar.h"
 
+#include <cmath>
 #include <mutex>
 
 const juce::String kProductName ("Korvalin II");
@@ -118,21 +119,27 @@ ConstVar* ConstVar::getInstance()
     return instance;
 }
 
+float usableUiScale (double stored)
+{
+    if (! std::isfinite (stored) || stored < 0.3)
+        return 1.0f;
+    // The window is 1200 x 670 times the scale, between 960 x 536 and 2400 x 1340.
+    return (float) juce::jlimit ((double) kMinUiScale, (double) kMaxUiScale, stored);
+}
+
 float ConstVar::getUiScale()
 {
     auto props = openSettingsFile();
     double stored = 0.0;
     if (auto* settings = props->getUserSettings())
         stored = settings->getDoubleValue (kKeyWindowSize, 0.0);
-    uiScale = (float) stored;
-    if ((double) uiScale < 0.3)
-        uiScale = 1.0f;
+    uiScale = usableUiScale (stored);
     return uiScale;
 }
 
 void ConstVar::setUiScale (float scale)
 {
-    uiScale = scale < 0.3f ? 1.0f : scale;
+    uiScale = usableUiScale (scale);
     auto props = openSettingsFile();
     if (auto* settings = props->getUserSettings())
     {

@@ -72,9 +72,9 @@ public:
     /** The singleton, created on first use. */
     static ConstVar* getInstance();
 
-    /** Reads the interface scale anew from the settings file; below 0.3 or absent gives 1.0. */
+    /** Reads the interface scale anew from the settings file (see usableUiScale). */
     float getUiScale();
-    /** Stores a new interface scale (values below 0.3 keep 1.0 in force but are stored). */
+    /** Stores a new interface scale as given; the one in force is usableUiScale of it. */
     void setUiScale (float scale);
 
     int getClonesPerGroup() const   { return 5; }
@@ -94,6 +94,14 @@ private:
     ConstVar();
     static ConstVar* instance;
 };
+
+/** The interface scale the window's size limits allow: 0.8 (960 x 536) to 2.0 (2400 x 1340). */
+constexpr float kMinUiScale = 0.8f;
+constexpr float kMaxUiScale = 2.0f;
+
+/** The scale a stored value gives: 1.0 when it is not finite, absent (0) or below 0.3, else
+    the value held between kMinUiScale and kMaxUiScale. */
+float usableUiScale (double stored);
 
 // Settings file and patch locations --------------------------------------------------------
 

@@ -79,6 +79,22 @@ void DataManager::setLanguageStep (LanguageStep step)
     languageStep() = std::move (step);
 }
 
+namespace
+{
+/** The XML reader takes a document cut inside a closing tag as if that tag were whole; a
+    complete document ends with its root's end tag, or is one empty element. */
+bool endsWithItsRoot (const juce::String& text, const juce::XmlElement& root)
+{
+    const auto tail = text.trimEnd();
+    if (! tail.endsWithChar ('>'))
+        return false;
+    if (tail.endsWith ("/>") && root.getNumChildElements() == 0 && ! tail.contains ("</"))
+        return true;
+    const auto lastEnd = tail.fromLastOccurrenceOf ("</", false, false);
+    return lastEnd.upToFirstOccurrenceOf (">", false, false).trim() == root.getTagName();
+}
+} // namespace
+
 void DataManager::loadAlgorithms()
 {
     loadAlgorithmsFrom (juce::File (getResourcePath() + "File/" + "algorithm.xml"));
@@ -100,11 +116,18 @@ const CatalogueLoadResult& DataManager::loadAlgorithmsFrom (const juce::File& fi
         return loadResult;
     }
 
-    juce::XmlDocument document (file);
+    const auto text = file.loadFileAsString();
+    juce::XmlDocument document (text);
     root = document.getDocumentElement();
     if (root == nullptr)
     {
         loadResult.error = "not well-formed XML (" + document.getLastParseError() + ") in " + file.getFullPathName();
+        return loadResult;
+    }
+    if (! endsWithItsRoot (text, *root))
+    {
+        root.reset();
+        loadResult.error = "cut short (the document does not end with its root element's end) in " + file.getFullPathName();
         return loadResult;
     }
 

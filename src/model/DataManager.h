@@ -24,6 +24,8 @@ public:
 
     /** The singleton: created on first use (language choice, then the catalogue). */
     static DataManager* getInstance();
+    /** The singleton if it exists, else null. */
+    static DataManager* getInstanceWithoutCreating() { return instance; }
 
     /** A catalogue of its own read from a file, outside the singleton (checks and tests). */
     static std::unique_ptr<DataManager> createFromFile (const juce::File& file);

@@ -4,6 +4,8 @@
 #include "../controls/ViewHelpers.h"
 #include "../platform/Platform.h"
 
+#include <memory>
+
 
 juce::String languageFileName (int index)
 {
@@ -53,6 +55,57 @@ int detectSystemLanguage()
     return systemLanguageIndex();
 }
 
+namespace
+{
+/** Where the framework's reader finds the quote that ends a text starting at startPos: the
+    first '"' not preceded by a backslash, else the line's length. */
+int findCloseQuote (const juce::String& line, int startPos)
+{
+    juce::juce_wchar lastChar = 0;
+    for (auto t = line.getCharPointer() + startPos;; ++startPos)
+    {
+        const auto c = t.getAndAdvance();
+        if (c == 0 || (c == '"' && lastChar != '\\'))
+            return startPos;
+        lastChar = c;
+    }
+}
+
+/** A language file's text without the entry lines that would lead the framework's reader past
+    their end (a line cut before its translation's opening quote). */
+juce::String readableLanguageText (const juce::File& file)
+{
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    juce::StringArray kept;
+    for (const auto& l : lines)
+    {
+        const auto line = l.trim();
+        if (line.startsWithChar ('"'))
+        {
+            const int closeQuote = findCloseQuote (line, 1);
+            if (closeQuote >= line.length() || findCloseQuote (line, closeQuote + 1) >= line.length())
+                continue;
+        }
+        kept.add (l);
+    }
+    return kept.joinIntoString ("\n");
+}
+
+std::unique_ptr<juce::LocalisedStrings> loadLanguageFile (const juce::File& file)
+{
+    return std::make_unique<juce::LocalisedStrings> (readableLanguageText (file), true);
+}
+} // namespace
+
+bool languageFileLoads (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    if (! platform::pathExists (path) || platform::isFolder (path))
+        return false;
+    return loadLanguageFile (file)->getMappings().size() > 0;
+}
+
 LanguageChoice chooseLanguage (juce::PropertiesFile& settings,
                                const std::function<int()>& systemLanguage,
                                const juce::File& fileFolder,
@@ -88,8 +141,7 @@ LanguageChoice chooseLanguage (juce::PropertiesFile& settings,
     choice.languageIndex = index;
     choice.file = fileFolder.getChildFile (languageFileName (index));
 
-    const auto path = choice.file.getFullPathName();
-    if (! platform::pathExists (path) || platform::isFolder (path))
+    if (! languageFileLoads (choice.file))
     {
         choice.languageIndex = LANGUAGE_ENGLISH;
         choice.file = fileFolder.getChildFile (languageFileName (LANGUAGE_ENGLISH));
@@ -103,7 +155,7 @@ LanguageChoice chooseLanguage (juce::PropertiesFile& settings,
 void installTranslations (const juce::File& languageFile)
 {
     // A missing file reads as empty text, which gives an empty table.
-    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (languageFile, true));
+    juce::LocalisedStrings::setCurrentMappings (loadLanguageFile (languageFile).release());
 }
 
 LanguageChoice applyLanguageChoice (LicenseRule licenseRule)

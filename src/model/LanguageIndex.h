@@ -47,8 +47,11 @@ enum class LicenseRule
     recordWhenMissing   // the look's choice: "License" gets the application version first
 };
 
+/** True when the file is a plain file that gives at least one translation. */
+bool languageFileLoads (const juce::File& file);
+
 /** Chooses the language from "Language" and "License" in the settings, or from the system
-    language, checks that its file exists in fileFolder (falling back to English), and stores
+    language, checks that its file in fileFolder loads (falling back to English), and stores
     the code of the loaded language under "Language", saving the settings at once. */
 LanguageChoice chooseLanguage (juce::PropertiesFile& settings,
                                const std::function<int()>& systemLanguage,

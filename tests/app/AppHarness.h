@@ -52,7 +52,7 @@ public:
     juce::StringArray calls;   // "createDataModel", "attach", "fetch"
     ScriptedFetchJob* lastJob = nullptr;
 
-    void createDataModel() override  { calls.add ("createDataModel"); PresetShellModel::createDataModel(); }
+    bool createDataModel() override  { calls.add ("createDataModel"); return PresetShellModel::createDataModel(); }
     void attachToDeviceManager() override { calls.add ("attach"); PresetShellModel::attachToDeviceManager(); }
 };
 

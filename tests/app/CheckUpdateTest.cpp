@@ -146,6 +146,13 @@ TEST (CheckUpdate, AnswersFromTheService)
         { "HTTP 404 page", replyOf ("Not Found", 404), 15000, 4096, seed, seed, {} },
         { "empty body", replyOf (""), 15000, 4096, seed, seed, {} },
         { "nested too deep", replyOf (std::string (5000, '[') + std::string (5000, ']')), 15000, 4096, seed, seed, {} },
+        { "nesting hidden in single quotes", replyOf ("['" + std::string (60000, ']') + "'," + std::string (60000, '[')), 15000, 4096, seed, seed, {} },
+        { "body ends in a lead byte", replyOf ("\xF0"), 15000, 4096, seed, seed, {} },
+        { "overlong form in a text", replyOf (answerWith ("200", "[{\"version\":\"1.4.0\",\"debug\":0,\"name\":\"\xC0\xAF\"}]")), 15000, 4096, seed, seed, {} },
+        { "bad versions beside a good one",
+          replyOf (answerWith ("200", R"([{"version":"-1.-1.-1","debug":0},{"version":"1.256.0","debug":0},{"version":")"
+                                          + std::string (200000, '9') + R"(","debug":0},{"version":"1.4.2","debug":0},{"version":"1.3.1.","debug":0}])")),
+          15000, 4099, { "1.4.2" }, { "1.4.2" }, "1.4.2" },
         { "refused connection", std::nullopt, 15000, 4096, seed, seed, {} },
         { "no answer at all", stalledHead, 300, 4096, seed, seed, {} },
         { "slow body", slowBody, 300, 4096, seed, seed, {} },
@@ -231,6 +238,82 @@ TEST (CheckUpdate, DownloadPromptOpensOnlySafePages)
         EXPECT_EQ (run.opened, c.opened ? juce::StringArray (c.sitePage) : juce::StringArray());
     }
     VersionsManager::deleteInstance();
+}
+
+// A redirect is not followed, wherever it points: the check ends as with no answer.
+TEST (CheckUpdate, RedirectsAreNotFollowed)
+{
+    ScopedTempHome home;
+    storeSetting (kUpdateCacheKey, seedData);
+    LoopbackHttpServer elsewhere (replyOf (answerWith ("200", R"([{"version":"1.9.0","debug":0}])")));
+    auto redirect = replyOf (answerWith ("200", R"([{"version":"1.8.0","debug":0}])"), 302);
+    redirect.extraHeaders = "Location: " + elsewhere.address().toStdString() + "/answer\r\n";
+    LoopbackHttpServer server (redirect);
+
+    const auto run = runCheck (server.address(), {});
+    EXPECT_EQ (run.code, 4096);
+    EXPECT_EQ (listVersions(), juce::StringArray ("1.2.9"));
+    EXPECT_TRUE (run.alerts.empty());
+    EXPECT_EQ (server.requestLines().size(), 1);
+    EXPECT_TRUE (elsewhere.requestLines().isEmpty());
+    VersionsManager::deleteInstance();
+}
+
+// Texts the JSON reader must refuse before they reach the recursive parser, and plain JSON
+// it must still take.
+TEST (CheckUpdate, AnswerTextIsCheckedBeforeParsing)
+{
+    const auto deep = [] (const std::string& open, int n) { std::string t; for (int i = 0; i < n; ++i) t += open; return t; };
+    const std::string entry = R"({"version":"1.3.4","debug":1})";
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        int code;
+    };
+    const Case cases[] = {
+        { "escapes, unicode and numbers", R"( {"code":2e2,"x":[-0.5,1E+3,true,false,null,"\"\\\/\b\f\n\r\t\u00e9'"],"data":[)" + entry + "]}\n", 4099 },
+        { "non-ASCII text", "{\"code\":200,\"data\":[{\"version\":\"1.3.4\",\"name\":\"\xE9\x9F\xB3\"}]}", 4099 },
+        { "64 levels", R"({"code":200,"data":[)" + entry + R"(],"x":)" + deep ("[", 63) + std::string (63, ']') + "}", 4099 },
+        { "65 levels", R"({"code":200,"data":[)" + entry + R"(],"x":)" + deep ("[", 64) + std::string (64, ']') + "}", 4096 },
+        { "deep objects", deep ("{\"a\":", 70000), 4096 },
+        { "deep and unclosed", deep ("[", 70000), 4096 },
+        { "minus before a quote", "[-' ," + deep ("[", 70000), 4096 },
+        { "single-quoted value", R"({"code":200,"data":'x'})", 4096 },
+        { "escaped quote ends nothing", "[\"\\\"" + std::string (70000, ']') + "\"," + deep ("[", 70000), 4096 },
+        { "unknown escape", R"({"code":200,"data":"\x"})", 4096 },
+        { "raw line break in a text", "{\"code\":200,\"data\":\"a\nb\"}", 4096 },
+        { "trailing text", R"({"code":200,"data":[]} x)", 4096 },
+        { "leading zero", R"({"code":0200,"data":[]})", 4096 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTempHome home;
+        VersionsManager::deleteInstance();
+        EXPECT_EQ (takeUpdateAnswer (answerText (c.body.data(), c.body.size())), c.code);
+    }
+    VersionsManager::deleteInstance();
+}
+
+TEST (CheckUpdate, AnswerBytesMustBeUtf8)
+{
+    const std::pair<std::string, bool> cases[] = {
+        { "plain", true }, { "\xC3\xA9", true }, { "\xE2\x82\xAC", true }, { "\xF0\x9F\x8E\xB8", true },
+        { "\xF4\x8F\xBF\xBF", true }, { "", false }, { "\xF0", false }, { "a\xC3", false },
+        { "\xE2\x82", false }, { "\x80", false }, { "\xC0\xAF", false }, { "\xE0\x80\xAF", false },
+        { "\xED\xA0\x80", false }, { "\xF4\x90\x80\x80", false }, { "\xF8\x88\x80\x80\x80", false },
+        { "\xC3\x28", false },
+    };
+    for (auto& [bytes, valid] : cases)
+    {
+        const auto text = answerText (bytes.data(), bytes.size());
+        EXPECT_EQ (text.isNotEmpty(), valid) << juce::String::toHexString (bytes.data(), (int) bytes.size());
+        if (valid)
+        {
+            EXPECT_EQ (text.toStdString(), bytes);
+        }
+    }
 }
 
 // Destroying the check while the service hangs ends it at once and reports nothing.

@@ -463,3 +463,40 @@ TEST (FirmwareFiles, DamagedFilesStayInBounds)
     }
     EXPECT_GT (rebuilt, 100);   // the damage left enough files usable to check the rebuild
 }
+
+// The fuzz target's container seeds reach the rebuilding of an image, with and without the
+// compressed body, so that the fuzzer starts from inputs that pass the entry table.
+TEST (FirmwareFiles, FuzzSeedsRebuildAnImage)
+{
+    const auto folder = juce::File (KORVALIN_SOURCE_DIR).getChildFile ("tests/fuzz/corpus/firmware");
+    for (auto* name : { "zrfw-plain-parts.hex", "zrfw-lzo-parts.hex" })
+    {
+        SCOPED_TRACE (name);
+        juce::MemoryBlock bytes;
+        juce::StringArray lines;
+        lines.addLines (folder.getChildFile (name).loadFileAsString());
+        for (auto line : lines)
+        {
+            juce::StringArray tokens;
+            tokens.addTokens (line.upToFirstOccurrenceOf ("#", false, false), " ", "");
+            tokens.removeEmptyStrings();
+            for (auto& token : tokens)
+                bytes.append (std::array<char, 1> { (char) token.getHexValue32() }.data(), 1);
+        }
+        ASSERT_GT (bytes.getSize(), 56u);
+        const juce::TemporaryFile file;
+        ASSERT_TRUE (file.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
+
+        EXPECT_TRUE (isFirmwareFileCompatible (file.getFile()));
+        const auto image = loadZrfwImage (file.getFile());
+        ASSERT_EQ (image.getSize(), 80u + 16u);
+        const auto header = parseFirmwareHeader (image.getData(), image.getSize());
+        EXPECT_EQ (header.dataLength, 32u + 16u);
+        for (auto part : { FirmwareFileHeader::part0, FirmwareFileHeader::part16, FirmwareFileHeader::part1, FirmwareFileHeader::part2 })
+            EXPECT_EQ (header.parts[part].length, 4u);
+        // Parts in image order 0, 16, 1, 2, each the next four bytes of the body.
+        const auto* body = static_cast<const juce::uint8*> (image.getData()) + 80;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ (body[i], 0x10 + i);
+    }
+}

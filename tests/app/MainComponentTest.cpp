@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using app_test::AppRig;
 using app_test::RigOptions;
 
@@ -52,7 +54,11 @@ TEST (AppShell, StartsWithTheWindowAndTheDisconnectedScreenAndStartsTheLinkOnlyA
 TEST (AppShell, WindowSizeAndTitleBarFollowTheScale)
 {
     struct Case { float scale; int w, h, titleBar; };
-    for (auto c : { Case { 1.2f, 1440, 804, 36 }, Case { 1.05f, 1259, 703, 30 } })
+    // A stored scale the window cannot take is held at its limits; one that is no number reads 1.0.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (auto c : { Case { 1.2f, 1440, 804, 36 }, Case { 1.05f, 1259, 703, 30 }, Case { nan, 1200, 670, 30 },
+                    Case { inf, 1200, 670, 30 }, Case { 5.0f, 2400, 1340, 60 }, Case { 1e9f, 2400, 1340, 60 },
+                    Case { 959.0f / 1200.0f, 960, 536, 24 } })
     {
         AppRig rig ({ c.scale, "en", "1.3.1", R"({"code":200,"data":[]})", false });
         rig.main().layoutChildren();

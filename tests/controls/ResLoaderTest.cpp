@@ -122,3 +122,34 @@ TEST (ResLoader, CompiledInFontsDrawChineseJapaneseAndLatin)
         }
     }
 }
+
+// A language-dependent picture falls back to the English one when its name does not translate
+// to a picture (no table, an unusable language file, an entry naming nothing).
+TEST (ResLoader, TranslatedPictureFallsBackToEnglish)
+{
+    const auto english = ResLoader::getInstance()->getImage ("en_default_bg_connected.png");
+    ASSERT_TRUE (english.isValid());
+    const auto japanese = ResLoader::getInstance()->getImage ("jp_default_bg_connected.png");
+
+    struct Case { const char* name; const char* table; bool expectJapanese; };
+    const Case cases[] = {
+        { "no entry", "language: [Test]\n\"Cancel\" = \"x\"\n", false },
+        { "entry naming no picture", "\"default_bg_connected.png\" = \"gone.png\"\n", false },
+        { "entry naming a picture", "\"default_bg_connected.png\" = \"jp_default_bg_connected.png\"\n", true },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (c.table, true));
+        const auto image = ResLoader::getInstance()->getTranslatedImage ("default_bg_connected.png");
+        ASSERT_TRUE (image.isValid());
+        const auto& expected = c.expectJapanese ? japanese : english;
+        ASSERT_TRUE (expected.isValid());
+        EXPECT_EQ (image.getBounds(), expected.getBounds());
+        EXPECT_EQ (image.getPixelAt (image.getWidth() / 3, image.getHeight() / 2),
+                   expected.getPixelAt (expected.getWidth() / 3, expected.getHeight() / 2));
+    }
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    EXPECT_TRUE (ResLoader::getInstance()->getTranslatedImage ("default_btn_update.png").isValid());
+    EXPECT_FALSE (ResLoader::getInstance()->getTranslatedImage ("no_such_picture.png").isValid());
+}

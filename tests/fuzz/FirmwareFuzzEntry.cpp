@@ -6,9 +6,20 @@
 
 #include <cstdlib>
 
+namespace
+{
+/** The one file this process reads its inputs from, rewritten per input and removed at exit. */
+struct ScratchFile
+{
+    ~ScratchFile() { file.deleteFile(); }
+    const juce::File file = juce::File::createTempFile ("firmware-fuzz");
+};
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const juce::File file = juce::File::createTempFile ("firmware-fuzz");
+    static const ScratchFile scratch;
+    const auto& file = scratch.file;
     file.replaceWithData (data, size);
 
     parseFirmwareHeader (data, size);

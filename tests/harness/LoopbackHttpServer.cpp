@@ -127,7 +127,7 @@ void LoopbackHttpServer::handle (int client)
                       "Content-Type: application/json\r\nConnection: close\r\n";
     if (reply.sendContentLength)
         out += "Content-Length: " + std::to_string (reply.body.size()) + "\r\n";
-    out += "\r\n";
+    out += reply.extraHeaders + "\r\n";
     if (! sendAll (client, out.data(), out.size()))
         return;
 

@@ -22,6 +22,7 @@ public:
         bool sendContentLength = true;
         bool stallBeforeHeaders = false;         // accept, read the request, never answer
         size_t stallAfterBodyBytes = SIZE_MAX;   // send this much of the body, then hold the line
+        std::string extraHeaders;                // whole header lines, each ending in "\r\n"
     };
 
     explicit LoopbackHttpServer (Reply reply, int lifetimeMs = 10000);

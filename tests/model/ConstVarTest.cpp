@@ -52,7 +52,12 @@ TEST (ConstVar, UiScaleReadsTheSettingsFile)
     auto* cv = ConstVar::getInstance();
     EXPECT_FLOAT_EQ (cv->getUiScale(), 1.0f); // absent
 
-    const std::pair<double, float> cases[] = { { 0.29, 1.0f }, { 0.3, 0.3f }, { 2.0, 2.0f }, { -1.5, 1.0f } };
+    // Outside the window's size limits the scale is held at them; 959 / 1200 keeps 960 wide.
+    const std::pair<juce::var, float> cases[] = {
+        { 0.29, 1.0f }, { 0.3, 0.8f }, { 959.0 / 1200.0, 0.8f }, { 0.8, 0.8f }, { 1.5, 1.5f }, { 2.0, 2.0f },
+        { 5.0, 2.0f }, { 1e9, 2.0f }, { -1.5, 1.0f }, { "NaN", 1.0f }, { "nan", 1.0f }, { "inf", 1.0f },
+        { "-inf", 1.0f }, { "1e999", 1.0f },
+    };
     for (auto& [stored, expected] : cases)
     {
         {
@@ -60,7 +65,11 @@ TEST (ConstVar, UiScaleReadsTheSettingsFile)
             props->getUserSettings()->setValue (kKeyWindowSize, stored);
             props->getUserSettings()->saveIfNeeded();
         }
-        EXPECT_FLOAT_EQ (cv->getUiScale(), expected) << stored;
+        const float scale = cv->getUiScale();
+        EXPECT_FLOAT_EQ (scale, expected) << stored.toString();
+        EXPECT_GE ((int) (1200.0 * scale), 960);
+        EXPECT_LE ((int) (1200.0 * scale), 2400);
+        EXPECT_GE ((int) (670.0 * scale), 536);
     }
 
     {

@@ -302,6 +302,8 @@ TEST (CatalogueLoading, MissingOrBrokenFileAsksTheCallerToStop)
         { "missing", DataManager::createFromFile (missing) },
         { "malformed", loadText ("<Root><M Name=\"FX1\"><A Name=\"x\"></M></Root>") },
         { "not XML", loadText ("just text") },
+        { "cut inside an end tag", loadText ("<Root><M Name=\"FX1\"><A Name=\"x\"/></M") },
+        { "cut after an element", loadText ("<Root><M Name=\"FX1\"><A Name=\"x\"/></M>") },
     };
     for (auto& [what, catalogue] : broken)
     {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
+
 using testing_support::ScopedEnv;
 using testing_support::ScopedTempHome;
 
@@ -139,21 +142,37 @@ TEST_F (LanguageChoiceTest, LookRecordsTheVersionWhenLicenseIsMissing)
     EXPECT_EQ (reread->getValue (kKeyLanguage), "ja");
 }
 
-TEST_F (LanguageChoiceTest, MissingFileFallsBackToEnglish)
+TEST_F (LanguageChoiceTest, FileThatDoesNotLoadFallsBackToEnglish)
 {
     writeLanguageFile ("English.lng", "english-cancel");
     folder.getChildFile ("SimplifiedChinese.lng").createDirectory();   // a folder is no file
 
-    for (auto* system : { "ja", "zh" })
+    struct Case { const char* name; const char* system; std::optional<juce::MemoryBlock> japanese; };
+    const char garbage[] = { '\x00', '\x7f', '\xff', 'Z', '\x01', '=', '"' };
+    const char* cut = "language: [Japanese]\ncountries: [ja]\n\"Can";
+    const char* cutBeforeTranslation = "language: [Japanese]\n\"Cancel\" = ";
+    const Case cases[] = {
+        { "missing", "ja", std::nullopt },
+        { "a folder", "zh", std::nullopt },
+        { "garbage", "ja", juce::MemoryBlock (garbage, sizeof (garbage)) },
+        { "empty", "ja", juce::MemoryBlock() },
+        { "cut after its head", "ja", juce::MemoryBlock (cut, std::strlen (cut)) },
+        { "cut before a translation", "ja", juce::MemoryBlock (cutBeforeTranslation, std::strlen (cutBeforeTranslation)) },
+    };
+    for (auto& c : cases)
     {
-        auto settings = openSettings();
-        const auto choice = chooseLanguage (*settings, systemSays (system), folder);
-        const int expectedChosen = languageIndexForSystemLanguage (system);
+        SCOPED_TRACE (c.name);
+        const auto japanese = folder.getChildFile ("Japanese.lng");
+        japanese.deleteFile();
+        if (c.japanese)
+            japanese.replaceWithData (c.japanese->getData(), c.japanese->getSize());
 
-        EXPECT_EQ (choice.chosenLanguageIndex, expectedChosen) << system;
-        EXPECT_EQ (choice.languageIndex, 1) << system;
-        EXPECT_EQ (choice.file, folder.getChildFile ("English.lng")) << system;
-        EXPECT_EQ (openSettings()->getValue (kKeyLanguage), "en") << system;
+        auto settings = openSettings();
+        const auto choice = chooseLanguage (*settings, systemSays (c.system), folder);
+        EXPECT_EQ (choice.chosenLanguageIndex, languageIndexForSystemLanguage (c.system));
+        EXPECT_EQ (choice.languageIndex, 1);
+        EXPECT_EQ (choice.file, folder.getChildFile ("English.lng"));
+        EXPECT_EQ (openSettings()->getValue (kKeyLanguage), "en");
 
         installTranslations (choice.file);
         EXPECT_EQ (juce::translate ("Cancel"), "english-cancel");
