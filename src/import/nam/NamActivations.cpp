@@ -21,14 +21,13 @@ namespace
 {
 struct Tanh final : Activation
 {
-    void apply (Block x) const override { x.array() = x.array().tanh(); }
+    void applySpan (Span v) const override { v = v.tanh(); }
 };
 
 struct FastTanh final : Activation
 {
-    void apply (Block x) const override
+    void applySpan (Span v) const override
     {
-        auto v = x.array();
         v = v * (2.45550750702956f + 2.45550750702956f * v.abs() + (0.893229853513558f + 0.821226666969744f * v.abs()) * v.square())
           / (2.44506634652299f + (2.44506634652299f + v.square()) * (v + 0.814642734961073f * v * v.abs()).abs());
     }
@@ -36,18 +35,18 @@ struct FastTanh final : Activation
 
 struct Hardtanh final : Activation
 {
-    void apply (Block x) const override { x.array() = x.array().max (-1.0f).min (1.0f); }
+    void applySpan (Span v) const override { v = v.max (-1.0f).min (1.0f); }
 };
 
 struct Relu final : Activation
 {
-    void apply (Block x) const override { x.array() = x.array().max (0.0f); }
+    void applySpan (Span v) const override { v = v.max (0.0f); }
 };
 
 struct LeakyRelu final : Activation
 {
     explicit LeakyRelu (float s) : slope (s) {}
-    void apply (Block x) const override { x.array() = (x.array() > 0.0f).select (x.array(), x.array() * slope); }
+    void applySpan (Span v) const override { v = (v > 0.0f).select (v, v * slope); }
     float slope;
 };
 
@@ -67,25 +66,24 @@ struct PerChannelRelu final : Activation
 
 struct Sigmoid final : Activation
 {
-    void apply (Block x) const override { x.array() = 1.0f / (1.0f + (-x.array()).exp()); }
+    void applySpan (Span v) const override { v = 1.0f / (1.0f + (-v).exp()); }
 };
 
 struct Silu final : Activation
 {
-    void apply (Block x) const override { x.array() = x.array() / (1.0f + (-x.array()).exp()); }
+    void applySpan (Span v) const override { v = v / (1.0f + (-v).exp()); }
 };
 
 struct Hardswish final : Activation
 {
-    void apply (Block x) const override { x.array() = x.array() * (x.array() + 3.0f).max (0.0f).min (6.0f) / 6.0f; }
+    void applySpan (Span v) const override { v = v * (v + 3.0f).max (0.0f).min (6.0f) / 6.0f; }
 };
 
 struct LeakyHardtanh final : Activation
 {
     LeakyHardtanh (float lo, float hi, float loSlope, float hiSlope) : minVal (lo), maxVal (hi), minSlope (loSlope), maxSlope (hiSlope) {}
-    void apply (Block x) const override
+    void applySpan (Span a) const override
     {
-        auto a = x.array();
         a = (a < minVal).select ((a - minVal) * minSlope + minVal, (a > maxVal).select ((a - maxVal) * maxSlope + maxVal, a));
     }
     float minVal, maxVal, minSlope, maxSlope;
@@ -93,7 +91,7 @@ struct LeakyHardtanh final : Activation
 
 struct Softsign final : Activation
 {
-    void apply (Block x) const override { x.array() = x.array() / (1.0f + x.array().abs()); }
+    void applySpan (Span v) const override { v = v / (1.0f + v.abs()); }
 };
 } // namespace
 

@@ -141,6 +141,14 @@ std::string stringOf (const nlohmann::json& value, const std::string& path)
     return value.get<std::string>();
 }
 
+void addTo (Block dst, const ConstBlock& src)
+{
+    if (isContiguous (dst) && (src.outerStride() == src.rows() || src.cols() == 1))
+        Span (dst.data(), dst.size()) += Eigen::Map<const Eigen::ArrayXf> (src.data(), src.size());
+    else
+        dst += src;
+}
+
 //==============================================================================
 void Budget::take (std::uint64_t count, const std::string& what)
 {
@@ -202,6 +210,15 @@ void Dense::load (BuildContext& context, int inputs, int outputs, bool withBias,
             bias (o) = context.weights.next();
 }
 
+Dense Dense::rows (int begin, int count) const
+{
+    Dense part;
+    part.weights = weights.middleRows (begin, count);
+    part.bias = bias.segment (begin, count);
+    part.hasBias = hasBias;
+    return part;
+}
+
 void Dense::apply (const ConstBlock& in, Block out) const
 {
     out.noalias() = weights * in;
@@ -240,6 +257,12 @@ void CausalConv::load (BuildContext& context, int numInputs, int outputs, int ke
     if (withBias)
         for (int o = 0; o < outputs; ++o)
             bias (o) = context.weights.next();
+    if (withBias && kernel > 1)
+    {
+        // The bias rides along as one more column, against a row of ones below the stacked taps.
+        taps.conservativeResize (Eigen::NoChange, taps.cols() + 1);
+        taps.col (taps.cols() - 1) = bias;
+    }
 }
 
 void CausalConv::resetState (int maxBlock, Budget& budget)
@@ -251,19 +274,21 @@ void CausalConv::resetState (int maxBlock, Budget& budget)
     const auto room = std::max<long long> (4LL * maxBlock, back);
     budget.take ((std::uint64_t) inputs * (std::uint64_t) (back + room), "the convolution history");
     history.setZero (inputs, (Eigen::Index) (back + room));
+    budget.take ((std::uint64_t) taps.cols() * (std::uint64_t) maxBlock, "the convolution taps");
+    stacked.setZero (taps.cols(), maxBlock);
+    if (hasBias)
+        stacked.row (stacked.rows() - 1).setOnes();
     position = (Eigen::Index) back;
 }
 
 void CausalConv::apply (const ConstBlock& in, Block out)
 {
     const auto n = in.cols();
-    if (hasBias)
-        out.colwise() = bias;
-    else
-        out.setZero();
     if (kernel == 1)
     {
-        out.noalias() += taps * in;
+        out.noalias() = taps * in;
+        if (hasBias)
+            out.colwise() += bias;
         return;
     }
     const auto back = (Eigen::Index) lookback();
@@ -277,8 +302,9 @@ void CausalConv::apply (const ConstBlock& in, Block out)
     for (int k = 0; k < kernel; ++k)
     {
         const auto offset = (Eigen::Index) dilation * (kernel - 1 - k);
-        out.noalias() += taps.middleCols ((Eigen::Index) k * inputs, inputs) * history.middleCols (position - offset, n);
+        stacked.block ((Eigen::Index) k * inputs, 0, inputs, n) = history.middleCols (position - offset, n);
     }
+    out.noalias() = taps * stacked.leftCols (n);
     position += n;
 }
 } // namespace nam

@@ -78,12 +78,40 @@ struct BuildContext
     Budget& budget;
 };
 
+using Span = Eigen::Map<Eigen::ArrayXf>;
+
+/** Whether a block's columns follow each other in memory, so that it can be treated as one span. */
+inline bool isContiguous (const Block& x)
+{
+    return x.outerStride() == x.rows() || x.cols() == 1;
+}
+
+/** Calls f with the block as spans: one for a contiguous block, else one per column. */
+template <typename Function>
+void forEachSpan (Block x, Function&& f)
+{
+    if (isContiguous (x))
+        f (Span (x.data(), x.size()));
+    else
+        for (Eigen::Index c = 0; c < x.cols(); ++c)
+            f (Span (x.col (c).data(), x.rows()));
+}
+
+/** dst += src, as one span when both are contiguous. */
+void addTo (Block dst, const ConstBlock& src);
+
 /** An elementwise (or per-channel) function applied in place. */
 class Activation
 {
 public:
     virtual ~Activation() = default;
-    virtual void apply (Block x) const = 0;
+    virtual void apply (Block x) const
+    {
+        forEachSpan (x, [this] (Span span) { applySpan (span); });
+    }
+
+protected:
+    virtual void applySpan (Span) const {}
 };
 
 /** The activation of a spec (a name or an object with type and parameters) for blocks of the
@@ -100,6 +128,8 @@ public:
     /** out += W * in (+ bias). */
     void accumulate (const ConstBlock& in, Block out) const;
     int outputs() const { return (int) weights.rows(); }
+    /** The map of output rows begin ... begin + count - 1 alone. */
+    Dense rows (int begin, int count) const;
 
 private:
     Eigen::MatrixXf weights;
@@ -126,6 +156,7 @@ private:
     Eigen::MatrixXf taps; // outputs x (kernel * inputs), tap k in columns k * inputs ...
     Eigen::VectorXf bias;
     Eigen::MatrixXf history; // inputs x (lookback + room)
+    Eigen::MatrixXf stacked; // the taps' inputs stacked: (kernel * inputs) x block
     Eigen::Index position = 0;
 };
 

@@ -21,8 +21,8 @@ struct Film
     bool active = false;
     bool shift = true;
     int size = 0;
-    Dense conv;
-    Eigen::MatrixXf scratch;
+    Dense scaleConv, shiftConv;
+    Eigen::MatrixXf scale, offset;
 
     void read (const nlohmann::json* spec, const std::string& path)
     {
@@ -38,23 +38,38 @@ struct Film
     void load (BuildContext& context, int conditionSize, int rows, const std::string& what)
     {
         size = rows;
+        // One map gives the scale (rows 0 ... size - 1) and the shift (the rest).
+        Dense conv;
         conv.load (context, conditionSize, (shift ? 2 : 1) * rows, true, groups, what);
+        scaleConv = conv.rows (0, rows);
+        if (shift)
+            shiftConv = conv.rows (rows, rows);
     }
 
     void resetState (int maxBlock, Budget& budget)
     {
-        budget.take ((std::uint64_t) conv.outputs() * (std::uint64_t) maxBlock, "a FiLM buffer");
-        scratch.setZero (conv.outputs(), maxBlock);
+        budget.take ((shift ? 2 : 1) * (std::uint64_t) size * (std::uint64_t) maxBlock, "a FiLM buffer");
+        scale.setZero (size, maxBlock);
+        if (shift)
+            offset.setZero (size, maxBlock);
     }
 
     void apply (Block x, const ConstBlock& condition)
     {
         const auto n = x.cols();
-        conv.apply (condition, scratch.leftCols (n));
-        if (shift)
-            x.array() = x.array() * scratch.topLeftCorner (size, n).array() + scratch.bottomLeftCorner (size, n).array();
+        auto s = scale.leftCols (n);
+        scaleConv.apply (condition, s);
+        if (! shift)
+        {
+            x.array() *= s.array();
+            return;
+        }
+        auto o = offset.leftCols (n);
+        shiftConv.apply (condition, o);
+        if (isContiguous (x))
+            Span (x.data(), x.size()) = Span (x.data(), x.size()) * Span (s.data(), s.size()) + Span (o.data(), o.size());
         else
-            x.array() *= scratch.topLeftCorner (size, n).array();
+            x.array() = x.array() * s.array() + o.array();
     }
 
     int groups = 1;
@@ -143,7 +158,7 @@ struct Layer
             auto m = mixed.leftCols (n);
             mixin.apply (mixinInput, m);
             films[mixinPost].apply (m, condition);
-            zb += m;
+            addTo (zb, m);
         }
         else
             mixin.accumulate (mixinInput, zb);
@@ -181,7 +196,7 @@ struct Layer
             // The post-layer1x1 FiLM takes part only in blended layers.
             if (gating == Gating::blended && films[layer1x1Post].active)
                 films[layer1x1Post].apply (r, condition);
-            x += r;
+            addTo (x, r);
         }
         if (hasHead1x1)
         {
@@ -189,10 +204,10 @@ struct Layer
             head1x1.apply (top, s);
             if (films[head1x1Post].active)
                 films[head1x1Post].apply (s, condition);
-            accumulator += s;
+            addTo (accumulator, s);
         }
         else
-            accumulator += top;
+            addTo (accumulator, top);
     }
 };
 
