@@ -30,7 +30,7 @@ void DSP::prewarm()
 {
     if (maxBlockSize == 0)
         allocate (4096);
-    const long long samples = GetPrewarmSamples();
+    const long long samples = prewarmLength();
     if (samples <= 0)
         return;
     inputBuffer.setZero();

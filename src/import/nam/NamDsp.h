@@ -54,7 +54,7 @@ public:
     void Reset (double sampleRate, int maxBufferSize);
     /** Whether Reset() prewarms. */
     void SetPrewarmOnReset (bool prewarm) { prewarmOnReset = prewarm; }
-    /** The number of zero samples prewarm() runs at least. */
+    /** The prewarm length the model reports. */
     virtual long long GetPrewarmSamples() const = 0;
     /** Runs zeros through the model in whole maximum blocks until the prewarm length is reached. */
     void prewarm();
@@ -67,6 +67,8 @@ public:
     static constexpr int kMaxBlockSize = 1 << 16;
 
     // Building blocks of nested models; callers use the calls above.
+    /** The number of zero samples prewarm() runs at least. */
+    virtual long long prewarmLength() const { return GetPrewarmSamples(); }
     /** Allocates and clears the processing state for blocks of up to maxBlock frames. */
     virtual void resetState (int maxBlock, Budget& budget) = 0;
     /** Processes in (inputs x n) into out (outputs x n), n at most the reset block size. */

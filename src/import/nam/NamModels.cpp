@@ -200,6 +200,7 @@ public:
     SlimmableContainer (double rate, const DspLoadOptions& options) : DSP (rate, 1, 1, options) {}
 
     long long GetPrewarmSamples() const override { return submodels.back()->GetPrewarmSamples(); }
+    long long prewarmLength() const override { return submodels.back()->prewarmLength(); }
     void resetState (int maxBlock, Budget& budget) override { submodels.back()->resetState (maxBlock, budget); }
     void processBlock (const ConstBlock& in, Block out) override { submodels.back()->processBlock (in, out); }
 

@@ -251,7 +251,10 @@ class WaveNet final : public DSP
 public:
     WaveNet (double rate, int inputs, int outputs, const DspLoadOptions& options) : DSP (rate, inputs, outputs, options) {}
 
-    long long GetPrewarmSamples() const override { return prewarmSamples; }
+    // A slimmable WaveNet prewarms as the plain one but reports no prewarm length, as the
+    // reference library does.
+    long long GetPrewarmSamples() const override { return slimmable ? 0 : prewarmSamples; }
+    long long prewarmLength() const override { return prewarmSamples; }
 
     void resetState (int maxBlock, Budget& budget) override
     {
@@ -287,6 +290,7 @@ public:
 
     double headScale = 1.0f;
     long long prewarmSamples = 1;
+    bool slimmable = false;
     std::unique_ptr<DSP> conditionModel;
     std::vector<LayerArray> arrays;
     std::vector<CausalConv> postHead;
@@ -603,6 +607,7 @@ std::unique_ptr<DSP> makeWaveNet (const nlohmann::json& config, const std::strin
     auto model = std::make_unique<WaveNet> (rate, inputs, outputs, context.options);
     model->headScale = headScale;
     model->prewarmSamples = prewarm;
+    model->slimmable = slimmable;
     model->conditionModel = std::move (conditionModel);
     model->arrays = std::move (layerArrays);
     model->postHead = std::move (postHead);
