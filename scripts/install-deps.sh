@@ -8,7 +8,7 @@ packages=(
     libpng-dev libjpeg-dev zlib1g-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsoxr-dev libfftw3-dev libeigen3-dev nlohmann-json3-dev liblzo2-dev
+    libsoxr-dev libfftw3-dev libeigen3-dev nlohmann-json3-dev liblzo2-dev python3-numpy
     fonttools fonts-noto-cjk python3
     xvfb xauth x11-apps netpbm
     clang-14 libclang-rt-14-dev
