@@ -265,6 +265,15 @@ void CausalConv::load (BuildContext& context, int numInputs, int outputs, int ke
     }
 }
 
+void CausalConv::appendInput (const Eigen::MatrixXf& weights)
+{
+    const auto own = (Eigen::Index) kernel * inputs;
+    Eigen::MatrixXf joined (taps.rows(), taps.cols() + weights.cols());
+    joined << taps.leftCols (own), weights, taps.rightCols (taps.cols() - own);
+    taps.swap (joined);
+    extraRows += (int) weights.cols();
+}
+
 void CausalConv::resetState (int maxBlock, Budget& budget)
 {
     if (kernel == 1)
@@ -281,7 +290,7 @@ void CausalConv::resetState (int maxBlock, Budget& budget)
     position = (Eigen::Index) back;
 }
 
-void CausalConv::apply (const ConstBlock& in, Block out)
+void CausalConv::apply (const ConstBlock& in, Block out, const ConstBlock* extra)
 {
     const auto n = in.cols();
     if (kernel == 1)
@@ -304,6 +313,8 @@ void CausalConv::apply (const ConstBlock& in, Block out)
         const auto offset = (Eigen::Index) dilation * (kernel - 1 - k);
         stacked.block ((Eigen::Index) k * inputs, 0, inputs, n) = history.middleCols (position - offset, n);
     }
+    if (extraRows > 0)
+        stacked.block ((Eigen::Index) kernel * inputs, 0, extraRows, n) = *extra;
     out.noalias() = taps * stacked.leftCols (n);
     position += n;
 }

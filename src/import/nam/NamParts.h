@@ -130,6 +130,7 @@ public:
     int outputs() const { return (int) weights.rows(); }
     /** The map of output rows begin ... begin + count - 1 alone. */
     Dense rows (int begin, int count) const;
+    const Eigen::MatrixXf& matrix() const { return weights; }
 
 private:
     Eigen::MatrixXf weights;
@@ -143,17 +144,21 @@ class CausalConv
 {
 public:
     void load (BuildContext& context, int inputs, int outputs, int kernel, int dilation, bool bias, int groups, const std::string& what);
+    /** Adds a 1x1 map (outputs x rows, no bias) of a second input to the output: apply() then
+        takes that input as extra. Only for kernels above 1, before resetState(). */
+    void appendInput (const Eigen::MatrixXf& weights);
+    bool takesExtraInput() const { return extraRows > 0; }
     void resetState (int maxBlock, Budget& budget);
-    /** out = conv (in), pushing in onto the history. */
-    void apply (const ConstBlock& in, Block out);
+    /** out = conv (in) (+ the appended map of *extra), pushing in onto the history. */
+    void apply (const ConstBlock& in, Block out, const ConstBlock* extra = nullptr);
     /** The samples it looks back: d (K - 1). */
     long long lookback() const { return (long long) dilation * (kernel - 1); }
     int outputs() const { return (int) bias.size(); }
 
 private:
-    int inputs = 0, kernel = 1, dilation = 1;
+    int inputs = 0, kernel = 1, dilation = 1, extraRows = 0;
     bool hasBias = false;
-    Eigen::MatrixXf taps; // outputs x (kernel * inputs), tap k in columns k * inputs ...
+    Eigen::MatrixXf taps; // tap k in columns k * inputs ..., then the appended map, then the bias
     Eigen::VectorXf bias;
     Eigen::MatrixXf history; // inputs x (lookback + room)
     Eigen::MatrixXf stacked; // the taps' inputs stacked: (kernel * inputs) x block

@@ -124,7 +124,7 @@ struct Layer
         allocate (filmedCondition, conditionSize, films[mixinPre].active);
         allocate (mixed, gatedRows(), films[mixinPost].active);
         allocate (raw, bottleneck, gating == Gating::blended);
-        allocate (residual, channels, hasLayer1x1);
+        allocate (residual, channels, hasLayer1x1 && gating == Gating::blended && films[layer1x1Post].active);
         allocate (skip, skipRows(), hasHead1x1);
     }
 
@@ -133,35 +133,39 @@ struct Layer
     {
         const auto n = x.cols();
         auto zb = z.leftCols (n);
+        const ConstBlock* folded = conv.takesExtraInput() ? &condition : nullptr;
         if (films[convPre].active)
         {
             auto filmed = filmedInput.leftCols (n);
             filmed = x;
             films[convPre].apply (filmed, condition);
-            conv.apply (filmed, zb);
+            conv.apply (filmed, zb, folded);
         }
         else
-            conv.apply (x, zb);
-        if (films[convPost].active)
-            films[convPost].apply (zb, condition);
+            conv.apply (x, zb, folded);
 
-        auto mixinInput = [&]() -> ConstBlock {
-            if (! films[mixinPre].active)
-                return condition;
-            auto filmed = filmedCondition.leftCols (n);
-            filmed = condition;
-            films[mixinPre].apply (filmed, condition);
-            return filmed;
-        }();
-        if (films[mixinPost].active)
+        if (folded == nullptr)
         {
-            auto m = mixed.leftCols (n);
-            mixin.apply (mixinInput, m);
-            films[mixinPost].apply (m, condition);
-            addTo (zb, m);
+            if (films[convPost].active)
+                films[convPost].apply (zb, condition);
+            auto mixinInput = [&]() -> ConstBlock {
+                if (! films[mixinPre].active)
+                    return condition;
+                auto filmed = filmedCondition.leftCols (n);
+                filmed = condition;
+                films[mixinPre].apply (filmed, condition);
+                return filmed;
+            }();
+            if (films[mixinPost].active)
+            {
+                auto m = mixed.leftCols (n);
+                mixin.apply (mixinInput, m);
+                films[mixinPost].apply (m, condition);
+                addTo (zb, m);
+            }
+            else
+                mixin.accumulate (mixinInput, zb);
         }
-        else
-            mixin.accumulate (mixinInput, zb);
         if (films[activationPre].active)
             films[activationPre].apply (zb, condition);
 
@@ -189,15 +193,16 @@ struct Layer
         if (films[activationPost].active)
             films[activationPost].apply (top, condition);
 
-        if (hasLayer1x1)
+        // The post-layer1x1 FiLM takes part only in blended layers.
+        if (hasLayer1x1 && gating == Gating::blended && films[layer1x1Post].active)
         {
             auto r = residual.leftCols (n);
             layer1x1.apply (top, r);
-            // The post-layer1x1 FiLM takes part only in blended layers.
-            if (gating == Gating::blended && films[layer1x1Post].active)
-                films[layer1x1Post].apply (r, condition);
+            films[layer1x1Post].apply (r, condition);
             addTo (x, r);
         }
+        else if (hasLayer1x1)
+            layer1x1.accumulate (top, x);
         if (hasHead1x1)
         {
             auto s = skip.leftCols (n);
@@ -513,6 +518,9 @@ void loadArray (LayerArray& out, const nlohmann::json& array, const std::string&
         for (int f = 0; f < filmSlots; ++f)
             if (layer.films[(std::size_t) f].active)
                 layer.films[(std::size_t) f].load (context, conditionSize, filmRows[f], layerPath + " " + filmKeys[f]);
+        // Without FiLM between them, the input mixin joins the dilated convolution's product.
+        if (kernel > 1 && ! films[convPost].active && ! films[mixinPre].active && ! films[mixinPost].active)
+            layer.conv.appendInput (layer.mixin.matrix());
     }
     out.head.load (context, out.skipRows, shape.headSize, shape.headKernel, shape.headDilation, shape.headBias, 1, "\"" + path + "\" head");
     prewarm += (long long) shape.headDilation * (shape.headKernel - 1);
