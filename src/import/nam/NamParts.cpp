@@ -141,6 +141,22 @@ std::string stringOf (const nlohmann::json& value, const std::string& path)
     return value.get<std::string>();
 }
 
+void multiply (Block out, const Eigen::MatrixXf& weights, const ConstBlock& in, bool accumulate)
+{
+    // Eigen packs depth x columns of the right-hand side; 16384 floats (64 KB) stay well below
+    // its limit for stack buffers.
+    const auto depth = std::max<Eigen::Index> (1, in.rows());
+    const auto slice = std::max<Eigen::Index> (16, (16384 / depth) / 16 * 16);
+    for (Eigen::Index start = 0; start < in.cols(); start += slice)
+    {
+        const auto count = std::min (slice, in.cols() - start);
+        if (accumulate)
+            out.middleCols (start, count).noalias() += weights * in.middleCols (start, count);
+        else
+            out.middleCols (start, count).noalias() = weights * in.middleCols (start, count);
+    }
+}
+
 void addTo (Block dst, const ConstBlock& src)
 {
     if (isContiguous (dst) && (src.outerStride() == src.rows() || src.cols() == 1))
@@ -221,14 +237,14 @@ Dense Dense::rows (int begin, int count) const
 
 void Dense::apply (const ConstBlock& in, Block out) const
 {
-    out.noalias() = weights * in;
+    multiply (out, weights, in, false);
     if (hasBias)
         out.colwise() += bias;
 }
 
 void Dense::accumulate (const ConstBlock& in, Block out) const
 {
-    out.noalias() += weights * in;
+    multiply (out, weights, in, true);
     if (hasBias)
         out.colwise() += bias;
 }
@@ -295,7 +311,7 @@ void CausalConv::apply (const ConstBlock& in, Block out, const ConstBlock* extra
     const auto n = in.cols();
     if (kernel == 1)
     {
-        out.noalias() = taps * in;
+        multiply (out, taps, in, false);
         if (hasBias)
             out.colwise() += bias;
         return;
@@ -315,7 +331,7 @@ void CausalConv::apply (const ConstBlock& in, Block out, const ConstBlock* extra
     }
     if (extraRows > 0)
         stacked.block ((Eigen::Index) kernel * inputs, 0, extraRows, n) = *extra;
-    out.noalias() = taps * stacked.leftCols (n);
+    multiply (out, taps, stacked.leftCols (n), false);
     position += n;
 }
 } // namespace nam

@@ -97,6 +97,10 @@ void forEachSpan (Block x, Function&& f)
             f (Span (x.col (c).data(), x.rows()));
 }
 
+/** out = weights * in, or out += weights * in, in column slices small enough for the product's
+    packing buffers to stay on the stack (Eigen takes larger ones from the heap). */
+void multiply (Block out, const Eigen::MatrixXf& weights, const ConstBlock& in, bool accumulate);
+
 /** dst += src, as one span when both are contiguous. */
 void addTo (Block dst, const ConstBlock& src);
 
