@@ -141,10 +141,11 @@ std::string stringOf (const nlohmann::json& value, const std::string& path)
     return value.get<std::string>();
 }
 
-void multiply (Block out, const Eigen::MatrixXf& weights, const ConstBlock& in, bool accumulate)
+void multiply (Block out, const ConstBlock& weights, const ConstBlock& in, bool accumulate)
 {
     // Eigen packs depth x columns of the right-hand side; 16384 floats (64 KB) stay well below
-    // its limit for stack buffers.
+    // its limit for stack buffers. Each tap is its own product: packing its columns costs less
+    // than stacking the taps into one matrix first.
     const auto depth = std::max<Eigen::Index> (1, in.rows());
     const auto slice = std::max<Eigen::Index> (16, (16384 / depth) / 16 * 16);
     for (Eigen::Index start = 0; start < in.cols(); start += slice)
@@ -273,19 +274,12 @@ void CausalConv::load (BuildContext& context, int numInputs, int outputs, int ke
     if (withBias)
         for (int o = 0; o < outputs; ++o)
             bias (o) = context.weights.next();
-    if (withBias && kernel > 1)
-    {
-        // The bias rides along as one more column, against a row of ones below the stacked taps.
-        taps.conservativeResize (Eigen::NoChange, taps.cols() + 1);
-        taps.col (taps.cols() - 1) = bias;
-    }
 }
 
 void CausalConv::appendInput (const Eigen::MatrixXf& weights)
 {
-    const auto own = (Eigen::Index) kernel * inputs;
     Eigen::MatrixXf joined (taps.rows(), taps.cols() + weights.cols());
-    joined << taps.leftCols (own), weights, taps.rightCols (taps.cols() - own);
+    joined << taps, weights;
     taps.swap (joined);
     extraRows += (int) weights.cols();
 }
@@ -299,10 +293,6 @@ void CausalConv::resetState (int maxBlock, Budget& budget)
     const auto room = std::max<long long> (4LL * maxBlock, back);
     budget.take ((std::uint64_t) inputs * (std::uint64_t) (back + room), "the convolution history");
     history.setZero (inputs, (Eigen::Index) (back + room));
-    budget.take ((std::uint64_t) taps.cols() * (std::uint64_t) maxBlock, "the convolution taps");
-    stacked.setZero (taps.cols(), maxBlock);
-    if (hasBias)
-        stacked.row (stacked.rows() - 1).setOnes();
     position = (Eigen::Index) back;
 }
 
@@ -324,14 +314,18 @@ void CausalConv::apply (const ConstBlock& in, Block out, const ConstBlock* extra
         position = back;
     }
     history.middleCols (position, n) = in;
+    const auto own = (Eigen::Index) kernel * inputs;
+    if (hasBias)
+        out.colwise() = bias;
+    else
+        out.setZero();
     for (int k = 0; k < kernel; ++k)
     {
         const auto offset = (Eigen::Index) dilation * (kernel - 1 - k);
-        stacked.block ((Eigen::Index) k * inputs, 0, inputs, n) = history.middleCols (position - offset, n);
+        multiply (out, taps.middleCols ((Eigen::Index) k * inputs, inputs), history.middleCols (position - offset, n), true);
     }
     if (extraRows > 0)
-        stacked.block ((Eigen::Index) kernel * inputs, 0, extraRows, n) = *extra;
-    multiply (out, taps, stacked.leftCols (n), false);
+        multiply (out, taps.middleCols (own, extraRows), *extra, true);
     position += n;
 }
 } // namespace nam

@@ -99,7 +99,7 @@ void forEachSpan (Block x, Function&& f)
 
 /** out = weights * in, or out += weights * in, in column slices small enough for the product's
     packing buffers to stay on the stack (Eigen takes larger ones from the heap). */
-void multiply (Block out, const Eigen::MatrixXf& weights, const ConstBlock& in, bool accumulate);
+void multiply (Block out, const ConstBlock& weights, const ConstBlock& in, bool accumulate);
 
 /** dst += src, as one span when both are contiguous. */
 void addTo (Block dst, const ConstBlock& src);
@@ -149,7 +149,7 @@ class CausalConv
 public:
     void load (BuildContext& context, int inputs, int outputs, int kernel, int dilation, bool bias, int groups, const std::string& what);
     /** Adds a 1x1 map (outputs x rows, no bias) of a second input to the output: apply() then
-        takes that input as extra. Only for kernels above 1, before resetState(). */
+        takes that input as extra. Only for kernels above 1. */
     void appendInput (const Eigen::MatrixXf& weights);
     bool takesExtraInput() const { return extraRows > 0; }
     void resetState (int maxBlock, Budget& budget);
@@ -162,10 +162,9 @@ public:
 private:
     int inputs = 0, kernel = 1, dilation = 1, extraRows = 0;
     bool hasBias = false;
-    Eigen::MatrixXf taps; // tap k in columns k * inputs ..., then the appended map, then the bias
+    Eigen::MatrixXf taps; // tap k in columns k * inputs ..., then the appended map
     Eigen::VectorXf bias;
     Eigen::MatrixXf history; // inputs x (lookback + room)
-    Eigen::MatrixXf stacked; // the taps' inputs stacked: (kernel * inputs) x block
     Eigen::Index position = 0;
 };
 
