@@ -4,19 +4,6 @@
 
 namespace nam
 {
-float fastTanh (float x)
-{
-    const float ax = std::abs (x);
-    const float x2 = x * x;
-    return (x * (2.45550750702956f + 2.45550750702956f * ax + (0.893229853513558f + 0.821226666969744f * ax) * x2))
-         / (2.44506634652299f + (2.44506634652299f + x2) * std::abs (x + 0.814642734961073f * x * ax));
-}
-
-float fastSigmoid (float x)
-{
-    return 0.5f * (fastTanh (0.5f * x) + 1.0f);
-}
-
 namespace
 {
 struct Tanh final : Activation

@@ -164,8 +164,19 @@ public:
                 else
                     layer.joined.head (layer.inputs) = layers[l - 1].hidden;
                 layer.joined.tail (h) = layer.hidden;
-                layer.gates.noalias() = layer.weights * layer.joined;
-                layer.gates += layer.bias;
+                // Small sizes: plain loops beat the general matrix-vector product here.
+                const auto rows = layer.gates.size(), cols = layer.joined.size();
+                float* z = layer.gates.data();
+                const float* w = layer.weights.data();
+                for (Eigen::Index r = 0; r < rows; ++r)
+                    z[r] = layer.bias (r);
+                for (Eigen::Index c = 0; c < cols; ++c)
+                {
+                    const float v = layer.joined (c);
+                    const float* column = w + c * rows;
+                    for (Eigen::Index r = 0; r < rows; ++r)
+                        z[r] += column[r] * v;
+                }
                 for (int j = 0; j < h; ++j)
                 {
                     const float i = sigmoid (layer.gates (j));
