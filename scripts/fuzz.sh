@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds a fuzz target with clang's libFuzzer and AddressSanitizer (plus
 # UndefinedBehaviorSanitizer) and runs it for a given time, starting from the saved corpus.
-#   KORVALIN_FUZZ_TARGET=receive|firmware|update scripts/fuzz.sh [seconds=60] [extra libFuzzer options...]
+#   KORVALIN_FUZZ_TARGET=receive|firmware|update|nam scripts/fuzz.sh [seconds=60] [extra libFuzzer options...]
 # The receive side (packets, reassembly, records) is the default target. New inputs collect in
 # <build>/corpus/<target>; crashes land in <build>/artifacts/.
 set -euo pipefail
@@ -13,6 +13,7 @@ case "$target" in
     receive) replay=korvalin-fuzz-replay ;;
     firmware) replay=korvalin-fuzz-firmware-replay ;;
     update) replay=korvalin-fuzz-update-replay ;;
+    nam) replay=korvalin-fuzz-nam-replay ;;
     *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
 esac
 shift || true
@@ -27,6 +28,11 @@ corpus="$build_dir/corpus/$target"
 mkdir -p "$corpus" "$build_dir/artifacts"
 # The saved seeds are hex text; the replay tool writes them out as raw inputs.
 "$build_dir/bin/$replay" --write-raw "$corpus" "$root/tests/fuzz/corpus/$target" >/dev/null
+# The model runner also starts from the shared reference models, when they are beside the clone.
+shared_models="${KORVALIN_SHARED_DIR:-$root/../shared}/nam-reference/models"
+if [ "$target" = nam ] && [ -d "$shared_models" ]; then
+    cp "$shared_models"/*.nam "$corpus"/
+fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
