@@ -54,6 +54,11 @@ void setAlertResponder (AlertResponder responder)
 
 int runAlert (const AlertRequest& request)
 {
+    return runAlert (request, {});
+}
+
+int runAlert (const AlertRequest& request, const std::function<void (juce::AlertWindow&)>& decorate)
+{
     if (auto& responder = alertResponder())
         return responder (request);
 
@@ -64,6 +69,8 @@ int runAlert (const AlertRequest& request)
     for (int i = 0; i < request.buttons.size(); ++i)
         window.addButton (request.buttons[i], i + 1);
     window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff202123));
+    if (decorate)
+        decorate (window);
     const int result = window.runModalLoop();
     return result == 0 ? request.dismissResult : result - 1;
 }

@@ -38,5 +38,9 @@ void setAlertResponder (AlertResponder responder);
 /** Shows a message box of the shared form, modally, and returns the button's result. */
 int runAlert (const AlertRequest& request);
 
+/** As runAlert; decorate adds the caller's own components to the window before it is shown
+    (a responder answers without it). */
+int runAlert (const AlertRequest& request, const std::function<void (juce::AlertWindow&)>& decorate);
+
 /** A one-button message box of the shared form; returns 0. */
 int showAlertOneButton (const juce::String& title, const juce::String& message, const juce::String& button);
