@@ -8,6 +8,7 @@
 #include "model/MainCommand.h"
 #include "model/PresetManager.h"
 #include "model/VersionText.h"
+#include "views/chain/ModuleCell.h"
 #include "views/main/ImportPreset.h"
 #include "views/main/ViewPictures.h"
 
@@ -63,6 +64,9 @@ MainView::MainView()
     fsModeLabel.setJustificationType (juce::Justification::centredRight);
     fsModeLabel.setColour (juce::Label::textColourId, juce::Colours::white);
 
+    addAndMakeVisible (presetView);
+    presetView.addPresetSelectListener (this);
+
     addAndMakeVisible (nameLabel);
     nameLabel.setText ("Preset Name ", juce::dontSendNotification);
     nameLabel.setJustificationType (juce::Justification::centredLeft);
@@ -109,6 +113,19 @@ MainView::MainView()
     volumeIcon.setImage (volumeImage);
     updateTempoIcon();
 
+    addAndMakeVisible (presetView.controller->renameButton);
+    addAndMakeVisible (presetView.controller->saveButton);
+
+    addAndMakeVisible (scrollView);
+    addAndMakeVisible (moduleView);
+
+    const auto& fx1 = DataManager::getInstance()->getAlgorithms ("FX1");
+    const AlgorithmModel* first = fx1.isEmpty() ? nullptr : fx1.getFirst();
+    normalView = std::make_unique<NormalView> (first);
+    normalView->setAlgorithm (first);
+    normalView->updateParamValues (currentPatch);
+    addAndMakeVisible (*normalView);
+
     const std::pair<juce::ImageButton*, const char*> importButtons[] = {
         { &importIrButton, "import_ir" }, { &importClone1Button, "import_sc1" },
         { &importClone2Button, "import_sc2" }, { &importAmpCloneButton, "import_sc_amp" } };
@@ -121,14 +138,14 @@ MainView::MainView()
         button->setVisible (false);
     }
 
-    dontShowToggle.setButtonText (juce::translate ("Don't show this again"));
-
     attachEditBuffer();
     PresetManager::getInstance()->addUpdateUIListener (this);
+    scrollView.getCollectionView().setPreset (currentPatch);
 }
 
 MainView::~MainView()
 {
+    presetView.removePresetSelectListener (this);
     if (auto* presets = manager())
         presets->removeUpdateUIListener (this);
     closeChildWindows();
@@ -156,9 +173,9 @@ void MainView::resized()
     modeCombo.setBounds (drumView->getX() - px (125), px (14), px (115), px (34));
     fsModeLabel.setBounds (modeCombo.getX() - px (160), px (14), px (150), px (34));
 
-    presetArea = { 0, px (75), px (265), getHeight() - px (60) };
-    const int row = presetArea.getY();
-    nameLabel.setBounds (presetArea.getRight() + px (15), row, px (180), px (37));
+    presetView.setBounds (0, px (75), px (265), getHeight() - px (60));
+    const int row = presetView.getY();
+    nameLabel.setBounds (presetView.getRight() + px (15), row, px (180), px (37));
     prevButton.setBounds (nameLabel.getRight() + px (5), row, px (37), px (37));
     nextButton.setBounds (prevButton.getRight() + px (5), row, px (37), px (37));
     expButton->setBounds (nextButton.getRight() + px (10), row, px (45), px (37));
@@ -168,17 +185,18 @@ void MainView::resized()
     volumeSlider.setBounds (volumeIcon.getRight() + px (4), row + px (13), px (120), px (12));
     tempoIcon.setBounds (volumeSlider.getRight() + px (10), row, px (34), px (37));
     tempoSlider.setBounds (tempoIcon.getRight() + px (4), row + px (13), px (120), px (12));
-    renameButtonArea = { px (1090), row, px (45), px (37) };
-    saveButtonArea = { px (1145), row, px (45), px (37) };
+    presetView.controller->renameButton.setBounds (px (1090), row, px (45), px (37));
+    presetView.controller->saveButton.setBounds (px (1145), row, px (45), px (37));
 
-    scrollArea = { presetArea.getRight() + px (10), nameLabel.getBottom() + px (10),
-                   px (1200) - presetArea.getRight(), px (140) };
-    moduleArea = { scrollArea.getX() + px (10), scrollArea.getBottom(), px (240),
-                   getHeight() - scrollArea.getBottom() - px (20) };
-    normalArea = { moduleArea.getRight() + px (10), scrollArea.getBottom(),
-                   getWidth() - moduleArea.getRight() - px (20), moduleArea.getHeight() };
+    scrollView.setBounds (presetView.getRight() + px (10), nameLabel.getBottom() + px (10),
+                          px (1200) - presetView.getRight(), px (140));
+    moduleView.setBounds (scrollView.getX() + px (10), scrollView.getBottom(), px (240),
+                          getHeight() - scrollView.getBottom() - px (20));
+    moduleArea = moduleView.getBounds();
+    normalView->setBounds (moduleView.getRight() + px (10), scrollView.getBottom(),
+                           getWidth() - moduleView.getRight() - px (20), moduleView.getHeight());
     for (auto* button : { &importIrButton, &importClone1Button, &importClone2Button, &importAmpCloneButton })
-        button->setBounds (normalArea.getRight() - px (110), normalArea.getY() + px (20), px (80), px (26));
+        button->setBounds (normalView->getRight() - px (110), normalView->getY() + px (20), px (80), px (26));
 
     const juce::Font labelFont (18.0f * s);
     for (auto* label : { &fsModeLabel, &nameLabel })
@@ -275,6 +293,13 @@ void MainView::buttonClicked (juce::Button* button)
         selectNextPreset();
     }
 }
+
+void MainView::renamePreset (PresetControllerView*) {}
+void MainView::savePreset (PresetControllerView*) {}
+void MainView::importPreset (PresetControllerView*) {}
+void MainView::exportPreset (PresetControllerView*) {}
+void MainView::copyPreset (PresetControllerView*) {}
+void MainView::pastePreset (PresetControllerView*) {}
 
 void MainView::openExpSettingsDialog() {}
 void MainView::openCtrlSettingsDialog() {}
@@ -512,8 +537,12 @@ void MainView::presetChanged (PresetModel* patch)
 {
     if (patch == nullptr)
         return;
-    currentPatch = patch;
     const int index = patch->header.patchIndex;
+    // The edit buffer keeps its identity: the index shown last tells a patch change.
+    if (index != shownPatchIndex)
+        moduleView.clearSearch();
+    shownPatchIndex = index;
+    currentPatch = patch;
     prevButton.setEnabled (index != 0);
     nextButton.setEnabled (index != lastPatchIndex);
     refreshPresetView();
@@ -536,12 +565,13 @@ void MainView::presetSelected (int patchIndex)
     record.selector = SYS_CURRENT_PATCH;
     record.value = (uint16_t) patchIndex;
     presets->setSystemParam (&record, 1);
+    moduleView.clearSearch();
     showProgress (selectTimerId, 0, 200);
 }
 
 int MainView::askUnsavedChanges()
 {
-    if (rememberedAnswer != 0 && dontShowToggle.getToggleState())
+    if (rememberedAnswer != 0 && dontShowAgain)
         return rememberedAnswer;
 
     AlertRequest question;
@@ -549,18 +579,13 @@ int MainView::askUnsavedChanges()
     question.message = juce::translate ("The current preset has changed,do you want to save?");
     question.buttons = { juce::translate ("Cancel"), juce::translate ("Change Patch"),
                          juce::translate ("Save And Change Patch") };
-    const int answer = runAlert (question, [this] (juce::AlertWindow& window)
-    {
-        const float s = ConstVar::getInstance()->getUiScale();
-        window.addCustomComponent (&dontShowToggle);
-        dontShowToggle.setBounds (80, scaledPixels (85, s), scaledPixels (200, s), scaledPixels (20, s));
-    });
-    if (dontShowToggle.getParentComponent() != nullptr && dontShowToggle.getParentComponent() != this)
-        dontShowToggle.getParentComponent()->removeChildComponent (&dontShowToggle);
+    question.toggleText = juce::translate ("Don't show this again");
+    question.toggleState = &dontShowAgain;
+    const int answer = runAlert (question);
 
     rememberedAnswer = answer;
     if (answer == answerCancel)
-        dontShowToggle.setToggleState (false, juce::dontSendNotification);
+        dontShowAgain = false;
     return answer;
 }
 
@@ -587,12 +612,12 @@ void MainView::moveCurrentRow (int step)
         if (answer == answerSaveAndChange)
             presets->presetMenuAction ({}, 7);
     }
-    stepRow (step);
+    if (step < 0)
+        presetView.selectPreviousPreset();
+    else
+        presetView.selectNextPreset();
+    presetView.repaint();
 }
-
-void MainView::stepRow (int) {}
-
-void MainView::refreshHostedViews (int) {}
 
 // Refresh ----------------------------------------------------------------------------------
 
@@ -625,7 +650,8 @@ void MainView::refreshPresetView()
     volumeSlider.setValue (currentPatch->header.volume, juce::dontSendNotification);
     updateTempoSlider();
 
-    refreshHostedViews (selected);
+    if (selected != indexOfModuleName (moduleView.getModuleName()))
+        moduleView.clearSearch();
 
     const juce::String shownModule = shownAlgorithm != nullptr ? shownAlgorithm->module : juce::String();
     const bool clones = fw >= versionToInt ("1.2.0");
@@ -634,7 +660,24 @@ void MainView::refreshPresetView()
     importClone2Button.setVisible (shownModule == "FX2" && clones);
     importAmpCloneButton.setVisible (shownModule == "AMP" && clones);
 
+    // A list without the shown algorithm (an empty one) shows no current row and no panel.
+    static const juce::OwnedArray<AlgorithmModel> noAlgorithms;
+    moduleView.setAlgorithmList (shownAlgorithm != nullptr ? catalogue->getAlgorithms (shownAlgorithm->module) : noAlgorithms,
+                                 juce::jmax (0, shownAlgorithmIndex));
+
+    auto& chain = scrollView.getCollectionView();
+    for (auto& cell : chain.cells)
+        if (cell != nullptr)
+            cell->algorithmList.setMenuParentComponent (this);
+    chain.setPreset (currentPatch);
+
     updateModeCombo();
+    presetView.setCurrentPreset (currentPatch);
+
+    normalView->setVisible (shownAlgorithm != nullptr);
+    normalView->setAlgorithm (shownAlgorithm);
+    normalView->updateParamValues (currentPatch);
+
     updateTempoIcon();
     repaint();
 }

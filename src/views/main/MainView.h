@@ -7,6 +7,10 @@
 #include "model/ProgressThread.h"
 #include "model/UpdateUIListener.h"
 #include "model/UploadPreset.h"
+#include "views/chain/ModuleView.h"
+#include "views/chain/NormalView.h"
+#include "views/chain/PresetView.h"
+#include "views/chain/ScrollView.h"
 #include "views/main/DrumView.h"
 #include "views/main/MainViewServices.h"
 
@@ -27,6 +31,8 @@ class MainView : public ParentComponet,
                  public juce::ComboBox::Listener,
                  public UpdateUIListener,
                  public juce::MultiTimer,
+                 public PresetSelectListener,
+                 public PresetControllerViewListener,
                  public MainViewServices
 {
 public:
@@ -69,7 +75,15 @@ public:
 
     /** Makes the patch of the index current on the unit, behind a short progress display;
         the current patch again does nothing. */
-    void presetSelected (int patchIndex);
+    void presetSelected (int patchIndex) override;
+
+    // PresetControllerViewListener: the patch toolbar's commands.
+    void renamePreset (PresetControllerView*) override;
+    void savePreset (PresetControllerView*) override;
+    void importPreset (PresetControllerView*) override;
+    void exportPreset (PresetControllerView*) override;
+    void copyPreset (PresetControllerView*) override;
+    void pastePreset (PresetControllerView*) override;
     /** The previous and next buttons: asks about unsaved edits, then moves one row. */
     void selectPreviousPreset();
     void selectNextPreset();
@@ -122,13 +136,17 @@ public:
     juce::Slider& getVolumeSlider() { return volumeSlider; }
     juce::Slider& getTempoSlider() { return tempoSlider; }
     juce::ImageComponent& getTempoIcon() { return tempoIcon; }
-    juce::ToggleButton& getDontShowToggle() { return dontShowToggle; }
+    bool isDontShowTicked() const { return dontShowAgain; }
     int getRememberedAnswer() const { return rememberedAnswer; }
     ProgressThread* getProgressWindow() const { return progress.get(); }
     int getProgressRemaining() const { return progressRemaining; }
     int getProgressTotal() const { return progressTotal; }
     bool isNameEditing() const { return nameEditing; }
     int getNumChildWindows() const { return childWindows.size(); }
+    PresetView& getPresetView() { return presetView; }
+    ModuleView& getModuleView() { return moduleView; }
+    NormalView& getNormalView() { return *normalView; }
+    ScrollView& getScrollView() { return scrollView; }
     UpdateAllPreset& getUpdateAllPreset() { return updateAllPreset; }
     /** The algorithm the last refresh showed (null when its module's list is empty). */
     AlgorithmModel* getShownAlgorithm() const { return shownAlgorithm; }
@@ -138,9 +156,6 @@ public:
 private:
     /** Asks about unsaved edits, then moves the patch list's current row by the step. */
     void moveCurrentRow (int step);
-    void stepRow (int step);
-    /** Steps of the refresh that the hosted views carry out. */
-    void refreshHostedViews (int selectedModule);
     void startProgress (int timerId, int count, int periodMs);
     void endProgress();
     void showProgressFraction();
@@ -172,11 +187,16 @@ private:
     bool nameEditing = false;
     juce::Label nameLabel;
     juce::ImageButton prevButton, nextButton;
+    PresetView presetView { this };
+    ModuleView moduleView;
+    std::unique_ptr<NormalView> normalView;
+    ScrollView scrollView;
 
     UpdateAllPreset updateAllPreset { this };
     int rememberedAnswer = 0;
-    juce::ToggleButton dontShowToggle;
-    juce::Rectangle<int> presetArea, renameButtonArea, saveButtonArea, scrollArea, moduleArea, normalArea;
+    bool dontShowAgain = false;
+    int shownPatchIndex = -1;
+    juce::Rectangle<int> moduleArea;
     AlgorithmModel* shownAlgorithm = nullptr;
     int shownAlgorithmIndex = -1;
 

@@ -251,13 +251,14 @@ TEST (MainViewApp, UnsavedChangesQuestionRemembersATickedAnswer)
             const juce::StringArray buttons { juce::translate ("Cancel"), juce::translate ("Change Patch"),
                                               juce::translate ("Save And Change Patch") };
             EXPECT_EQ (r.buttons, buttons);
-            if (s.tick)
-                view->getDontShowToggle().setToggleState (true, juce::dontSendNotification);
+            EXPECT_EQ (r.toggleText, juce::translate ("Don't show this again"));
+            if (s.tick && r.toggleState != nullptr)
+                *r.toggleState = true;
             return s.answer;
         });
         EXPECT_EQ (view->askUnsavedChanges(), s.result);
         EXPECT_EQ (asked, s.asked ? 1 : 0);
-        EXPECT_EQ (view->getDontShowToggle().getToggleState(), s.tickedAfter);
+        EXPECT_EQ (view->isDontShowTicked(), s.tickedAfter);
     }
     setAlertResponder ([&] (const AlertRequest& r) { rig.alerts.push_back (r); return rig.alertAnswer; });
 }
