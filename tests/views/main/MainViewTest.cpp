@@ -416,3 +416,125 @@ TEST (MainViewApp, ScreensForReview)
         }
     }
 }
+
+TEST (MainViewApp, PreviousAndNextAskAboutUnsavedEditsFirst)
+{
+    AppRig rig;
+    auto* view = showMainView (rig);
+    ASSERT_NE (view, nullptr);
+    const auto showsPatch = [&] (int patch)
+    {
+        return rig.waitFor ([&] { return view->getCurrentPatch()->header.patchIndex == patch
+                                         && view->getProgressWindow() == nullptr
+                                         && view->getPresetView().currentModel == view->getCurrentPatch(); }, 3000);
+    };
+    view->presetSelected (10);
+    ASSERT_TRUE (showsPatch (10));
+
+    struct Step { const char* name; bool next; bool edited; int answer; bool tick; bool asked; int saved; int patchAfter; };
+    const Step steps[] = {
+        { "next, no edits",             true,  false, 0, false, false, -1, 11 },
+        { "previous, cancelled",        false, true,  0, false, true,  -1, 11 },
+        { "previous, change",           false, true,  1, false, true,  -1, 10 },
+        { "next, save and change",      true,  true,  2, false, true,  10, 11 },
+        { "previous, change, ticked",   false, true,  1, true,  true,  -1, 10 },
+        { "next, remembered",           true,  true,  0, false, false, -1, 11 },
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.name);
+        clearReceived (rig);
+        presets().editBufferModified = s.edited ? 1 : 0;
+        const bool changes = s.patchAfter != view->getCurrentPatch()->header.patchIndex;
+        int asked = 0;
+        setAlertResponder ([&] (const AlertRequest& r)
+        {
+            ++asked;
+            if (s.tick && r.toggleState != nullptr)
+                *r.toggleState = true;
+            return s.answer;
+        });
+        if (s.next)
+            view->getNextButton().triggerClick();
+        else
+            view->getPrevButton().triggerClick();
+        testing_support::runFor (50);
+        EXPECT_EQ (asked, s.asked ? 1 : 0);
+        const auto selects = awaitRecords (rig, REC_SYSTEM_PARAM, changes ? 1 : 0);
+        uint8_t select[] = { 0x08, 0x10, 0x04, 0x00, 0x00, 0x00, (uint8_t) s.patchAfter, 0x00 };
+        EXPECT_EQ (selects, changes ? juce::StringArray (juce::String::toHexString (select, 8).toUpperCase()) : juce::StringArray());
+        const auto saves = receivedRecords (rig, REC_SAVE_PATCH);
+        EXPECT_EQ (saves.size(), s.saved >= 0 ? 1 : 0);
+        if (s.saved >= 0 && saves.size() == 1)
+        {
+            EXPECT_TRUE (saves[0].startsWith ("03 20 14 00 0A 00"));
+            // The unit confirms the save after the change, and the model files the
+            // confirmation under the edit buffer: choose the new patch again.
+            testing_support::runFor (600);
+            view->presetSelected (s.patchAfter);
+        }
+        ASSERT_TRUE (showsPatch (s.patchAfter));
+    }
+    setAlertResponder ([&] (const AlertRequest& r) { rig.alerts.push_back (r); return rig.alertAnswer; });
+
+    // At the first patch the previous button is off; previous asks for the same patch, which
+    // is skipped. At the last one the next button is off.
+    view->presetSelected (0);
+    ASSERT_TRUE (showsPatch (0));
+    EXPECT_FALSE (view->getPrevButton().isEnabled());
+    clearReceived (rig);
+    presets().editBufferModified = 0;
+    view->selectPreviousPreset();
+    EXPECT_TRUE (awaitRecords (rig, REC_SYSTEM_PARAM, 0, 300).isEmpty());
+    view->presetSelected (197);
+    ASSERT_TRUE (showsPatch (197));
+    EXPECT_FALSE (view->getNextButton().isEnabled());
+    EXPECT_TRUE (view->getPrevButton().isEnabled());
+}
+
+// Printed for the record: one refresh onto the catalogue's largest algorithm, and a patch
+// chosen in the list until the main view shows it, with the unit answering at once.
+TEST (MainViewApp, RefreshAndPatchChangeTimes)
+{
+    AppRig rig;
+    auto* view = showMainView (rig);
+    ASSERT_NE (view, nullptr);
+    auto* catalogue = DataManager::getInstance();
+    const AlgorithmModel* largest = nullptr;
+    int largestModule = -1;
+    for (int m = 0; m < 12; ++m)
+        for (auto* entry : catalogue->getAlgorithms (moduleNameForId (m)))
+            if (largest == nullptr || entry->childCount > largest->childCount)
+            {
+                largest = entry;
+                largestModule = m;
+            }
+    ASSERT_NE (largest, nullptr);
+
+    auto* buffer = presets().getEditBuffer();
+    presets().firmwareVersion = (uint32_t) versionToInt ("1.3.1");
+    buffer->selectedModule = 0;
+    buffer->modules[0].algorithmCode = (uint32_t) catalogue->getCode ("FX1", 0);
+    view->refreshPresetView();
+    buffer->selectedModule = largestModule;
+    buffer->modules[largestModule].algorithmCode = (uint32_t) largest->code;
+    const auto refreshStart = juce::Time::getMillisecondCounterHiRes();
+    view->refreshPresetView();
+    const double refreshMs = juce::Time::getMillisecondCounterHiRes() - refreshStart;
+    EXPECT_EQ (view->getShownAlgorithm(), largest);
+
+    const int target = view->getCurrentPatch()->header.patchIndex == 20 ? 21 : 20;
+    writePatchName (presets().getPatch (target)->header, "Timed");
+    auto& list = view->getPresetView();
+    list.currentRow = list.shownPatches.indexOf (target);
+    ASSERT_GE (list.currentRow, 0);
+    const auto clickStart = juce::Time::getMillisecondCounterHiRes();
+    list.sendPresetSelected();
+    ASSERT_TRUE (rig.waitFor ([&] { return view->getNameLabel().getText() == "Timed"; }, 3000));
+    const double changeMs = juce::Time::getMillisecondCounterHiRes() - clickStart;
+
+    std::printf ("refreshPresetView onto %s/%s (%d controls): %.1f ms; patch chosen to shown: %.0f ms\n",
+                 largest->module.toRawUTF8(), largest->name.toRawUTF8(), largest->childCount, refreshMs, changeMs);
+    EXPECT_LT (refreshMs, 1000.0);
+    EXPECT_LT (changeMs, 2000.0);
+}
