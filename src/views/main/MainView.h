@@ -142,6 +142,8 @@ public:
     int getProgressRemaining() const { return progressRemaining; }
     int getProgressTotal() const { return progressTotal; }
     bool isNameEditing() const { return nameEditing; }
+    /** The patch index the last presetChanged showed; -1 before the first. */
+    int getShownPatchIndex() const { return shownPatchIndex; }
     int getNumChildWindows() const { return childWindows.size(); }
     PresetView& getPresetView() { return presetView; }
     ModuleView& getModuleView() { return moduleView; }

@@ -425,6 +425,7 @@ TEST (MainViewApp, PreviousAndNextAskAboutUnsavedEditsFirst)
     const auto showsPatch = [&] (int patch)
     {
         return rig.waitFor ([&] { return view->getCurrentPatch()->header.patchIndex == patch
+                                         && view->getShownPatchIndex() == patch
                                          && view->getProgressWindow() == nullptr
                                          && view->getPresetView().currentModel == view->getCurrentPatch(); }, 3000);
     };
@@ -469,9 +470,11 @@ TEST (MainViewApp, PreviousAndNextAskAboutUnsavedEditsFirst)
         {
             EXPECT_TRUE (saves[0].startsWith ("03 20 14 00 0A 00"));
             // The unit confirms the save after the change, and the model files the
-            // confirmation under the edit buffer: choose the new patch again.
+            // confirmation under the edit buffer, which already holds the new patch: load
+            // that patch again before going on.
             testing_support::runFor (600);
-            view->presetSelected (s.patchAfter);
+            presets().loadPatch (s.patchAfter);
+            presets().changed = 1;
         }
         ASSERT_TRUE (showsPatch (s.patchAfter));
     }
