@@ -541,3 +541,36 @@ TEST (MainViewApp, RefreshAndPatchChangeTimes)
     EXPECT_LT (refreshMs, 1000.0);
     EXPECT_LT (changeMs, 2000.0);
 }
+
+TEST (MainViewApp, ImportButtonsAskThePatchManagerForTheirSlot)
+{
+    AppRig rig;
+    auto* view = showMainView (rig);
+    ASSERT_NE (view, nullptr);
+
+    struct Requests : UpdateUIListener
+    {
+        void importUserIrRequested (int value) override { log.add ("ir " + juce::String::toHexString (value)); }
+        void importCloneRequested (int value) override { log.add ("clone " + juce::String::toHexString (value)); }
+        juce::StringArray log;
+    } requests;
+    presets().addUpdateUIListener (&requests);
+
+    struct Case { juce::ImageButton* button; uint32_t ampCode; const char* request; };
+    const Case cases[] = {
+        { &view->getImportIrButton(),       0,          "ir a100000" },
+        { &view->getImportClone1Button(),   0,          "clone f000000" },
+        { &view->getImportClone2Button(),   0,          "clone f000005" },
+        { &view->getImportAmpCloneButton(), 0x0F000007, "clone f000007" },   // the amplifier's own clone slot
+        { &view->getImportAmpCloneButton(), 0x00020001, "clone f000005" },   // not a clone: the first slot
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.request);
+        requests.log.clear();
+        presets().getEditBuffer()->modules[2].algorithmCode = c.ampCode;
+        view->buttonClicked (c.button);
+        EXPECT_EQ (requests.log, juce::StringArray (c.request));
+    }
+    presets().removeUpdateUIListener (&requests);
+}
