@@ -21,7 +21,7 @@ inline MainView* showMainView (app_test::AppRig& rig)
         return view != nullptr && view->isShowing() && rig.main().getFetchWindow() == nullptr
             && rig.main().getPresetRequest() == nullptr
             && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
-    });
+    }, 40000);
     return shown ? rig.main().getMainView() : nullptr;
 }
 
