@@ -194,10 +194,21 @@ TEST (MainViewApp, PatchChangeSelectsOnTheUnitBehindAShortProgress)
     auto* view = showMainView (rig);
     ASSERT_NE (view, nullptr);
 
+    // Patch selections among the system parameters (the mode selector's are others).
+    const auto selections = [&] (int n, int settleMs)
+    {
+        juce::StringArray found;
+        for (auto& r : awaitRecords (rig, REC_SYSTEM_PARAM, n, settleMs))
+            if (r.startsWith ("08 10 04 00 00 00"))
+                found.add (r);
+        return found;
+    };
+
     // The current patch again: nothing sent, no progress.
+    testing_support::runFor (300);
     clearReceived (rig);
     view->presetSelected (view->getCurrentPatch()->header.patchIndex);
-    EXPECT_TRUE (awaitRecords (rig, REC_SYSTEM_PARAM, 0, 300).isEmpty());
+    EXPECT_TRUE (selections (0, 300).isEmpty());
     EXPECT_EQ (view->getProgressWindow(), nullptr);
 
     struct Case { int patch; bool prevEnabled, nextEnabled; };
@@ -218,8 +229,7 @@ TEST (MainViewApp, PatchChangeSelectsOnTheUnitBehindAShortProgress)
         ASSERT_TRUE (rig.waitFor ([&] { return view->getProgressWindow() == nullptr; }, 1000));
         EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 150.0);
         uint8_t expected[] = { 0x08, 0x10, 0x04, 0x00, 0x00, 0x00, (uint8_t) c.patch, 0x00 };
-        EXPECT_EQ (awaitRecords (rig, REC_SYSTEM_PARAM, 1),
-                   juce::StringArray (juce::String::toHexString (expected, 8).toUpperCase()));
+        EXPECT_EQ (selections (1, 150), juce::StringArray (juce::String::toHexString (expected, 8).toUpperCase()));
         ASSERT_TRUE (rig.waitFor ([&] { return view->getNameLabel().getText() == "Patch " + juce::String (c.patch); }));
         EXPECT_EQ (view->getCurrentPatch()->header.patchIndex, c.patch);
         EXPECT_EQ (view->getPrevButton().isEnabled(), c.prevEnabled);
