@@ -267,7 +267,10 @@ void MainComponent::handleCommandMessage (int commandId)
                 firmwareUpdate->reset();
             firmwareWindow = nullptr;   // closed as cancelled with every modal component below
             if (mainView != nullptr)
+            {
+                mainView->closeChildWindows();
                 mainView->setVisible (false);
+            }
             if (tipsOverlay->isVisible())
                 tipsOverlay->setVisible (false);
             // The patch-read window has no cancel button: end it here, whatever opened it.
@@ -335,6 +338,8 @@ void MainComponent::handleCommandMessage (int commandId)
             break;
 
         case CMD_FACTORY_RESET_STARTED:
+            if (mainView != nullptr)
+                mainView->closeChildWindows();
             model->clearCurrentPatchEdited();
             resetPresetRequest();
             if (fetchWindow != nullptr)
@@ -412,11 +417,10 @@ void MainComponent::handleConnectedCommand (int commandId)
 
         case CMD_PROGRESS_FINISHED:
             fetchWindow = nullptr;
-            if (mainView == nullptr && createMainView)
+            if (mainView == nullptr)
             {
-                mainView = createMainView();
-                if (mainView != nullptr)
-                    addAndMakeVisible (*mainView);
+                mainView = std::make_unique<MainView>();
+                addAndMakeVisible (*mainView);
             }
             else
             {
@@ -430,6 +434,7 @@ void MainComponent::handleConnectedCommand (int commandId)
                 connectedView->setVisible (false);
                 disconnectedView->setVisible (false);
                 mainView->setVisible (true);
+                mainView->refreshPresetView();
             }
             layoutChildren();
             if (auto* window = getParentComponent())
@@ -457,6 +462,8 @@ void MainComponent::handleConnectedCommand (int commandId)
             model->setBusy (false);
             deletePresetRequest();
             tellDataListeners ([] (DataListener& l) { l.requestStatus(); });
+            if (mainView != nullptr)
+                mainView->refreshPresetView();
             break;
 
         case CMD_TRANSFER_FAILED:
