@@ -109,8 +109,12 @@ AppRig::~AppRig()
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     testing_support::runFor (150);   // let closing progress windows finish
     window = nullptr;
-    resetEditorSingletons();
+    // The link is closed and the unit's ports taken away before the link's objects go, so
+    // that no delivery from the unit's thread reaches a deleted one.
+    if (auto* devices = ZRMIDIDeviceManager::getInstanceWithoutCreating())
+        devices->closeDevice();
     ports.uninstall();
+    resetEditorSingletons();
     setAlertResponder ({});
     server = nullptr;
 }

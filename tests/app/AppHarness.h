@@ -12,6 +12,7 @@
 #include "harness/LoopbackHttpServer.h"
 #include "virtual_unit/UnitRecords.h"
 #include "virtual_unit/VirtualUnit.h"
+#include "views/main/MainView.h"
 #include "virtual_unit/VirtualUnitPorts.h"
 
 #include <memory>
@@ -84,6 +85,12 @@ public:
 
     bool disconnectedShown() { return main().getDisconnectedView().isVisible() && ! main().getConnectedView().isVisible(); }
     bool connectedShown()    { return main().getConnectedView().isVisible() && ! main().getDisconnectedView().isVisible(); }
+    /** The unit's screen: the connected screen, or the main view once the patches are read. */
+    bool unitScreenShown()
+    {
+        auto* view = main().getMainView();
+        return connectedShown() || (view != nullptr && view->isVisible() && ! main().getDisconnectedView().isVisible());
+    }
 
     /** A PNG of the whole window (title bar included) under outputFolder(). */
     juce::File screenshot (const juce::String& name);

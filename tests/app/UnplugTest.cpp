@@ -120,12 +120,12 @@ TEST (AppUnplug, DuringAFirmwareUpdate)
             EXPECT_TRUE (again.partsMatchImage());
             EXPECT_TRUE (again.faults().empty());
             EXPECT_EQ (choices, 0);
-            ASSERT_TRUE (rig.waitFor ([&] { return rig.main().getDeviceSoftwareState() == 1 && rig.connectedShown(); }, 15000));
+            ASSERT_TRUE (rig.waitFor ([&] { return rig.main().getDeviceSoftwareState() == 1 && rig.unitScreenShown(); }, 15000));
             EXPECT_EQ (rig.model().getPendingFirmwarePath(), juce::String());
         }
         else
         {
-            ASSERT_TRUE (rig.waitFor ([&] { return rig.connectedShown() && connected.updateButton.isVisible(); }));
+            ASSERT_TRUE (rig.waitFor ([&] { return rig.unitScreenShown() && connected.updateButton.isVisible(); }));
             rig.waitFor ([] { return false; }, 500);
             EXPECT_TRUE (again.commandLog().empty());
             EXPECT_EQ (rig.main().getFirmwareWindow(), nullptr);
@@ -141,7 +141,7 @@ TEST (AppUnplug, DuringAFirmwareUpdate)
 TEST (AppUnplug, DuringAFactoryResetReread)
 {
     AppRig rig;
-    ASSERT_TRUE (rig.waitFor ([&] { return rig.connectedShown(); }));
+    ASSERT_TRUE (rig.waitFor ([&] { return rig.unitScreenShown(); }));
     ASSERT_TRUE (rig.waitFor ([&] { return fetches (rig) == 1 && fetchEnded (rig); }));
     rig.model().fetchStepMs = 300;
     rig.model().fetchSteps = 20;
@@ -156,7 +156,7 @@ TEST (AppUnplug, DuringAFactoryResetReread)
 
     rig.model().fetchStepMs = 20;
     rig.ports.plug();
-    ASSERT_TRUE (rig.waitFor ([&] { return fetches (rig) == 4 && fetchEnded (rig) && rig.connectedShown(); }, 15000));
+    ASSERT_TRUE (rig.waitFor ([&] { return fetches (rig) == 4 && fetchEnded (rig) && rig.unitScreenShown(); }, 15000));
     EXPECT_EQ (rig.main().getDeviceSoftwareState(), 1);
     // The reset unit reports an older firmware, which is offered (and declined); nothing failed.
     for (auto& title : rig.alertTitles())
@@ -180,7 +180,7 @@ TEST (AppUnplug, UnitComesBackAsSomethingElse)
     {
         SCOPED_TRACE (c.name);
         AppRig rig;
-        ASSERT_TRUE (rig.waitFor ([&] { return rig.connectedShown(); }));
+        ASSERT_TRUE (rig.waitFor ([&] { return rig.unitScreenShown(); }));
         ASSERT_TRUE (rig.waitFor ([&] { return fetches (rig) == 1 && fetchEnded (rig); }));
 
         rig.ports.unplug();
@@ -190,7 +190,7 @@ TEST (AppUnplug, UnitComesBackAsSomethingElse)
         rig.unit.setDeviceVariant (c.variant);
         rig.ports.plug();
 
-        ASSERT_TRUE (rig.waitFor ([&] { return rig.connectedShown() && rig.main().getDeviceSoftwareState() == c.softwareState; }));
+        ASSERT_TRUE (rig.waitFor ([&] { return rig.unitScreenShown() && rig.main().getDeviceSoftwareState() == c.softwareState; }));
         if (c.softwareState == 0)
         {
             ASSERT_TRUE (rig.waitFor ([&] { return rig.main().getConnectedView().updateButton.isVisible(); }));
@@ -237,7 +237,7 @@ void fetchWithAFault (Fault fault, bool givesUp)
         rig.unit.setSilent (false);
         ASSERT_TRUE (rig.waitFor ([&] { return fetches (rig) == 2; }, 15000));
     }
-    ASSERT_TRUE (rig.waitFor ([&] { return fetchEnded (rig) && rig.connectedShown(); }, 60000));
+    ASSERT_TRUE (rig.waitFor ([&] { return fetchEnded (rig) && rig.unitScreenShown(); }, 60000));
     EXPECT_EQ (PresetManager::getInstance()->runningRequest, REQUEST_DONE);
     EXPECT_EQ (rig.alerts.size(), givesUp ? 1u : 0u);
     EXPECT_EQ (fetches (rig), givesUp ? 2 : 1);
@@ -268,7 +268,7 @@ TEST (AppUnplug, OnePortDisappearsDuringTheFetch)
 
         rig.model().fetchStepMs = 20;
         rig.ports.setUnitPortNames ("KTR-450 MIDI 1", "KTR-450 MIDI 1");
-        ASSERT_TRUE (rig.waitFor ([&] { return fetches (rig) == 2 && fetchEnded (rig) && rig.connectedShown(); }, 15000));
+        ASSERT_TRUE (rig.waitFor ([&] { return fetches (rig) == 2 && fetchEnded (rig) && rig.unitScreenShown(); }, 15000));
         EXPECT_TRUE (rig.alerts.empty());
     }
 }
