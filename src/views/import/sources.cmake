@@ -1,0 +1,3 @@
+list(APPEND KORVALIN_SOURCES
+    views/import/IRRenameWindow.cpp
+    views/import/NameRule.cpp)
