@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <limits>
 #include <memory>
 
 namespace
@@ -26,9 +27,9 @@ std::unique_ptr<juce::AudioBuffer<float>> readFirstChannelAt (juce::AudioFormatR
     const auto length = reader.lengthInSamples;
     if (length <= 0 || length > std::numeric_limits<int>::max())
         return nullptr;
-    auto* buffer = new juce::AudioBuffer<float> (1, (int) length);
-    reader.read (buffer, 0, (int) length, 0, true, false);
-    return std::unique_ptr<juce::AudioBuffer<float>> (resampleBuffer (buffer, (float) reader.sampleRate, (float) rate));
+    auto buffer = std::make_unique<juce::AudioBuffer<float>> (1, (int) length);
+    reader.read (buffer.get(), 0, (int) length, 0, true, false);
+    return resampleBuffer (std::move (buffer), (float) reader.sampleRate, (float) rate);
 }
 
 /** Writes a 24-bit mono WAV file of the buffer at `rate`, replacing the file. */

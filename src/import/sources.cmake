@@ -1,0 +1,2 @@
+list(APPEND KORVALIN_SOURCES
+    import/WavConvert.cpp)

@@ -1,0 +1,2 @@
+list(APPEND KORVALIN_TEST_SOURCES
+    import/WavConvertTest.cpp)
