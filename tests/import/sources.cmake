@@ -1,2 +1,3 @@
 list(APPEND KORVALIN_TEST_SOURCES
+    import/IrSamplesTest.cpp
     import/WavConvertTest.cpp)

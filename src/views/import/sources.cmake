@@ -1,3 +1,4 @@
 list(APPEND KORVALIN_SOURCES
     views/import/IRRenameWindow.cpp
-    views/import/NameRule.cpp)
+    views/import/NameRule.cpp
+    views/import/SelectIRFile.cpp)
