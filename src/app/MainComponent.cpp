@@ -258,7 +258,10 @@ void MainComponent::handleCommandMessage (int commandId)
                 firmwareUpdate->reset();
             firmwareWindow = nullptr;   // closed as cancelled with every modal component below
             if (mainView != nullptr)
+            {
+                mainView->closeChildWindows();
                 mainView->setVisible (false);
+            }
             if (tipsOverlay->isVisible())
                 tipsOverlay->setVisible (false);
             fetchWindow = nullptr;   // a window still open closes itself when cancelled below
@@ -323,6 +326,8 @@ void MainComponent::handleCommandMessage (int commandId)
             break;
 
         case CMD_FACTORY_RESET_STARTED:
+            if (mainView != nullptr)
+                mainView->closeChildWindows();
             model->clearCurrentPatchEdited();
             resetPresetRequest();
             if (fetchWindow != nullptr)
@@ -400,11 +405,10 @@ void MainComponent::handleConnectedCommand (int commandId)
 
         case CMD_PROGRESS_FINISHED:
             fetchWindow = nullptr;
-            if (mainView == nullptr && createMainView)
+            if (mainView == nullptr)
             {
-                mainView = createMainView();
-                if (mainView != nullptr)
-                    addAndMakeVisible (*mainView);
+                mainView = std::make_unique<MainView>();
+                addAndMakeVisible (*mainView);
             }
             else
             {
@@ -418,6 +422,7 @@ void MainComponent::handleConnectedCommand (int commandId)
                 connectedView->setVisible (false);
                 disconnectedView->setVisible (false);
                 mainView->setVisible (true);
+                mainView->refreshPresetView();
             }
             layoutChildren();
             if (auto* window = getParentComponent())
@@ -445,6 +450,8 @@ void MainComponent::handleConnectedCommand (int commandId)
             model->setBusy (false);
             deletePresetRequest();
             tellDataListeners ([] (DataListener& l) { l.requestStatus(); });
+            if (mainView != nullptr)
+                mainView->refreshPresetView();
             break;
 
         case CMD_TRANSFER_FAILED:

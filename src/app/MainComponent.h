@@ -10,6 +10,7 @@
 #include "app/ShellModel.h"
 #include "controls/ParentComponet.h"
 #include "controls/VolumnLookAndFeel.h"
+#include "views/main/MainView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -64,10 +65,6 @@ public:
     /** Opens a download page in the default web browser; false when it could not. */
     std::function<bool (const juce::String&)> openWebPage;
 
-    /** Makes the main view when all patches have been read the first time; empty until the
-        main view is built in, and the connected screen then stays up. */
-    std::function<std::unique_ptr<juce::Component>()> createMainView;
-
     // Read access for the window and for tests.
     ShellModel& getModel() { return *model; }
     CheckUpdate& getUpdateCheck() { return updateCheck; }
@@ -75,7 +72,7 @@ public:
     DisconnectedView& getDisconnectedView() { return *disconnectedView; }
     ConnectedView& getConnectedView() { return *connectedView; }
     DemoVersionTip& getTipsOverlay() { return *tipsOverlay; }
-    juce::Component* getMainView() { return mainView.get(); }
+    MainView* getMainView() { return mainView.get(); }
     GetPresetsThread* getFetchWindow() { return fetchWindow; }
     FirmwareUpdate* getFirmwareUpdate() { return firmwareUpdate.get(); }
     GetPresetsThread* getFirmwareWindow() { return firmwareWindow; }
@@ -108,7 +105,7 @@ private:
     bool rereadAfterReset = false;
     TooltipWindowLookAndFeel tooltipLookAndFeel;
     std::unique_ptr<DefaultLookAndFeel> lookAndFeel;
-    std::unique_ptr<juce::Component> mainView;
+    std::unique_ptr<MainView> mainView;
     std::unique_ptr<DisconnectedView> disconnectedView;
     // The windows delete themselves when they end: held weakly, so a late command sees null.
     juce::WeakReference<GetPresetsThread> fetchWindow;

@@ -2,6 +2,7 @@
 
 #include "model/ConstVar.h"
 #include "controls/ControlPictures.h"
+#include "controls/MenuChoice.h"
 
 namespace
 {
@@ -76,7 +77,8 @@ void ZRCombox::mouseDown (const juce::MouseEvent& e)
 void ZRCombox::showMenu (juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
 {
     // The callback holds a safe reference: a control deleted meanwhile is left alone.
-    menu.showMenuAsync (options, juce::ModalCallbackFunction::forComponent (popupItemChosen, this));
+    SafePointer<ZRCombox> self (this);
+    showPopupMenuAsync (menu, options, [self] (int result) { popupItemChosen (result, self.getComponent()); });
 }
 
 void ZRCombox::popupItemChosen (int result, ZRCombox* control)

@@ -1,5 +1,6 @@
 #include "controls/ZRGradientsCombox.h"
 
+#include "controls/MenuChoice.h"
 #include "model/ConstVar.h"
 
 ZRGradientsCombox::ZRGradientsCombox()
@@ -31,12 +32,7 @@ void ZRGradientsCombox::setMenuParentComponent (juce::Component* parent)
 
 int ZRGradientsCombox::showMenu (juce::PopupMenu& menuToShow, const juce::PopupMenu::Options& options)
 {
-   #if JUCE_MODAL_LOOPS_PERMITTED
-    return menuToShow.showMenu (options);
-   #else
-    juce::ignoreUnused (menuToShow, options);
-    return 0;
-   #endif
+    return showPopupMenuModal (menuToShow, options);
 }
 
 void ZRGradientsCombox::buttonClicked (juce::Button*)

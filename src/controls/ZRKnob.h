@@ -48,6 +48,9 @@ public:
     int MinISMute = 0;
     int bind = -1;
     int valueType = 0;
+    /** Whether the parameter panel has set up the knob's binding to its switch; the knob
+        itself only starts it false. */
+    bool bindInitialised = false;
     double step = 1.0;
     double MinPos = 0.0;
     double MaxPos = 1.0;

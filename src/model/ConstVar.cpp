@@ -152,3 +152,8 @@ int indexOfModuleName (const juce::String& name)
 {
     return moduleNames.indexOf (name, false);
 }
+
+int moduleIdForName (const juce::String& name)
+{
+    return juce::jmax (0, indexOfModuleName (name));
+}

@@ -114,3 +114,7 @@ juce::String moduleNameForId (int id);
 
 /** The ModuleId of a module name compared letter for letter, -1 when absent. */
 int indexOfModuleName (const juce::String& name);
+
+/** The ModuleId of one of the twelve module names compared letter for letter; 0 for any
+    other text. */
+int moduleIdForName (const juce::String& name);

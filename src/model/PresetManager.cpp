@@ -1290,6 +1290,16 @@ void PresetManager::setPatchSelected (const PatchSelectRecord* r, int flag)
     notify ([&] (UpdateUIListener& l) { l.selectionChanged (selection); });
 }
 
+void PresetManager::setSelection (const PatchSelection& patchIndices)
+{
+    selection.clear();
+    for (int i : patchIndices)
+        if (isValidPatchIndex (i))
+            selection.insert (i);
+    for (int i = 0; i < getNumPresets(); ++i)
+        patches.getUnchecked (i)->setSelectedMark (selection.count (i) > 0 ? 1 : 0);
+}
+
 void PresetManager::loadPatch (int index)
 {
     if (! isValidPatchIndex (index))

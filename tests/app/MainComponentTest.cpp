@@ -145,7 +145,9 @@ TEST (AppShell, ConnectionFlowWithTheVirtualUnit)
         ASSERT_TRUE (rig.waitFor ([&] { return fetchEnded (rig); }));
         EXPECT_FALSE (rig.model().isBusy());
         EXPECT_TRUE (rig.alerts.empty());
-        EXPECT_TRUE (rig.connectedShown());
+        ASSERT_NE (rig.main().getMainView(), nullptr);
+        EXPECT_TRUE (rig.main().getMainView()->isVisible());
+        EXPECT_FALSE (rig.main().getConnectedView().isVisible() || rig.main().getDisconnectedView().isVisible());
         EXPECT_EQ (rig.getWindow().getPosition(), juce::Point<int> (40, 30));
     }
 }
@@ -175,7 +177,8 @@ TEST (AppShell, TipsOverlayOncePerApplicationVersion)
         EXPECT_EQ (tips.isShowing(), c.shown);
         if (c.shown)
         {
-            EXPECT_EQ (tips.getParentComponent(), &rig.main());
+            EXPECT_EQ (tips.getParentComponent(), c.onComponent ? static_cast<juce::Component*> (&rig.main())
+                                                                : rig.main().getMainView());
             EXPECT_EQ (tips.getBounds(), juce::Rectangle<int> (0, 0, 1200, 640));
         }
         EXPECT_EQ (rig.readSetting (kKeyLicense), "1.3.1");
@@ -216,7 +219,8 @@ TEST (AppShell, WithoutAFetchJobTheReadEndsAtOnce)
     ASSERT_TRUE (rig.waitFor ([&] { return rig.main().getTipsOverlay().isShowing(); }));
     EXPECT_EQ (rig.main().getFetchWindow(), nullptr);
     EXPECT_FALSE (rig.model().isBusy());
-    EXPECT_TRUE (rig.connectedShown());
+    ASSERT_NE (rig.main().getMainView(), nullptr);
+    EXPECT_TRUE (rig.main().getMainView()->isVisible());
     EXPECT_EQ (rig.readSetting (kKeyLicense), "1.3.1");
 }
 

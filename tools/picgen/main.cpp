@@ -520,24 +520,56 @@ void paintScreenBackground (juce::Graphics& g, const Picture& p)
                connected ? kGold : kMuted, 0.9f);
 }
 
+juce::StringArray captionsOf (const Picture& p, int count);
+
 void paintTips (juce::Graphics& g, const Picture& p)
 {
     g.fillAll (juce::Colours::black.withAlpha (0.8f));
     const float u = p.w() / 1200.0f;
     const float dashes[] = { 8 * u, 6 * u };
-    // The main view's areas; the lower ones end above the overlay's "Skip" button (100 design
-    // units above the bottom).
-    const Rect frames[] = { mainArea (p, { 370, 8, 824, 48 }),                        // drum and menu
-                            mainArea (p, kMainPatchList.withHeight (460)),
-                            mainArea (p, kMainChain),
-                            mainArea (p, kMainAlgorithms.getUnion (kMainParameters).withHeight (262)) };
-    g.setColour (juce::Colours::white.withAlpha (0.9f));
-    for (auto r : frames)
+    const auto labels = captionsOf (p, 10);
+
+    // The main view's areas at 1200 x 640 with the label of each, in captions.txt order. The
+    // lower frames end above the overlay's "Skip" button (100 design units above the bottom);
+    // a frame too small for its label has it underneath.
+    struct Area { Rect frame; bool labelBelow; };
+    const Area areas[] = {
+        { { 238, 11, 281, 40 }, false },    // footswitch mode
+        { { 523, 11, 626, 40 }, false },    // drum strip
+        { { 1153, 11, 40, 40 }, true },     // settings menu
+        { { 4, 73, 257, 41 }, false },      // patch toolbar
+        { { 7, 119, 251, 40 }, false },     // search
+        { { 4, 164, 257, 368 }, false },    // patch list
+        { { 551, 72, 157, 43 }, false },    // patch settings
+        { { 272, 119, 922, 143 }, false },  // signal chain
+        { { 282, 265, 246, 267 }, false },  // algorithm list
+        { { 532, 265, 661, 267 }, false },  // parameter panel
+    };
+
+    for (size_t i = 0; i < std::size (areas); ++i)
     {
+        const auto frame = mainArea (p, areas[i].frame);
         juce::Path outline, dashed;
-        outline.addRoundedRectangle (r, 6 * u);
+        outline.addRoundedRectangle (frame, 6 * u);
         juce::PathStrokeType (2 * u).createDashedStroke (dashed, outline, dashes, 2);
+        g.setColour (juce::Colours::white.withAlpha (0.9f));
         g.fillPath (dashed);
+
+        const auto& label = labels[(int) i];
+        if (label.isEmpty())
+            continue;
+        const float textHeight = 15 * u;
+        const float width = juce::jmin (frame.getWidth() - 8 * u,
+                                        makeFont (p, textHeight, true).getStringWidthFloat (label) + 16 * u);
+        auto box = areas[i].labelBelow
+                       ? Rect (frame.getRight() - 140 * u, frame.getBottom() + 3 * u, 140 * u, 22 * u)
+                       : Rect (width, 22 * u).withCentre (frame.getCentre());
+        if (areas[i].labelBelow)
+            box = box.withTrimmedLeft (box.getWidth() - juce::jmin (box.getWidth(),
+                      makeFont (p, textHeight, true).getStringWidthFloat (label) + 16 * u));
+        g.setColour (kGold.withAlpha (0.95f));
+        g.fillRoundedRectangle (box, 5 * u);
+        drawText (g, p, label, box.reduced (6 * u, 0), textHeight, kBack, true);
     }
 }
 
@@ -1154,6 +1186,14 @@ void paintAlertIcon (juce::Graphics& g, const Picture& p)
     }
 }
 
+// Main view ----------------------------------------------------------------------------------
+
+/** The tick in front of a ticked menu entry: a gold check mark. */
+void paintTickIcon (juce::Graphics& g, const Picture& p)
+{
+    drawGlyph (g, "check", p.area().reduced (p.w() * 0.12f), kGold, 1.6f);
+}
+
 // The painter table -------------------------------------------------------------------------
 
 using Painter = std::function<void (juce::Graphics&, const Picture&)>;
@@ -1167,6 +1207,8 @@ struct Rule
 const std::vector<Rule>& rules()
 {
     static const std::vector<Rule> table {
+        // Main view
+        { "select_on",                paintTickIcon },
         { "bg",                       paintMainBackground },
         { "default_bg_*",             paintScreenBackground },
         { "default_img_tips",         paintTips },

@@ -1,3 +1,5 @@
 list(APPEND KORVALIN_TEST_SOURCES
+    views/main/DrumViewTest.cpp
     views/main/ImportPresetTest.cpp
+    views/main/MainViewTest.cpp
 )

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "controls/ButtonLooks.h"
+#include "controls/NoBordsLookAndFeel.h"
+#include "controls/ParentComponet.h"
+#include "controls/VolumnLookAndFeel.h"
+#include "model/ProgressThread.h"
+#include "model/UpdateUIListener.h"
+#include "model/UploadPreset.h"
+#include "views/chain/ModuleView.h"
+#include "views/chain/NormalView.h"
+#include "views/chain/PresetView.h"
+#include "views/chain/ScrollView.h"
+#include "views/main/DrumView.h"
+#include "views/main/MainViewServices.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class AlgorithmModel;
+
+/** The editor's main working surface while a unit is connected: the patch list, the signal
+    chain, the algorithm list, the parameter panel and the drum strip, with the toolbar of
+    the current patch. It redraws itself from the patch manager's edit buffer and sends
+    every toolbar edit to the unit at once. */
+class MainView : public ParentComponet,
+                 public juce::Button::Listener,
+                 public juce::Label::Listener,
+                 public juce::Slider::Listener,
+                 public juce::ComboBox::Listener,
+                 public UpdateUIListener,
+                 public juce::MultiTimer,
+                 public PresetSelectListener,
+                 public PresetControllerViewListener,
+                 public MainViewServices
+{
+public:
+    enum TimerId
+    {
+        unusedTimerId = 14,
+        importTimerId = 16,
+        deleteTimerId = 17,
+        selectTimerId = 18
+    };
+
+    /** The answers of the unsaved-changes question. */
+    enum UnsavedAnswer { answerCancel = 0, answerChange = 1, answerSaveAndChange = 2 };
+
+    MainView();
+    ~MainView() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void buttonClicked (juce::Button*) override;
+    void labelTextChanged (juce::Label*) override;
+    void editorShown (juce::Label*, juce::TextEditor&) override;
+    void editorHidden (juce::Label*, juce::TextEditor&) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+
+    // UpdateUIListener
+    void deviceDisconnected() override;
+    void userIrStateChanged (bool ok) override;
+    void cloneStateChanged (bool ok) override;
+    void reselectCurrentPatch() override;
+    void presetChanged (PresetModel* patch) override;
+    void systemSettingsChanged (SystemSettingsRecord*) override;
+    void showProgress (int timerId, int count, int periodMs) override;
+
+    void timerCallback (int timerId) override;
+
+    /** Makes the patch of the index current on the unit, behind a short progress display;
+        the current patch again does nothing. */
+    void presetSelected (int patchIndex) override;
+
+    // PresetControllerViewListener: the patch toolbar's commands.
+    void renamePreset (PresetControllerView*) override;
+    void savePreset (PresetControllerView*) override;
+    void importPreset (PresetControllerView*) override;
+    void exportPreset (PresetControllerView*) override;
+    void copyPreset (PresetControllerView*) override;
+    void pastePreset (PresetControllerView*) override;
+    /** The previous and next buttons: asks about unsaved edits, then moves one row. */
+    void selectPreviousPreset();
+    void selectNextPreset();
+
+    /** Redraws the whole view from the edit buffer; nothing while the view is hidden. */
+    void refreshPresetView();
+    /** Points the view at the patch manager's edit buffer. */
+    void attachEditBuffer();
+
+    void updateModeCombo();
+    void updateTempoSlider();
+    void updateTempoIcon();
+
+    /** The question asked before the current patch's unsaved edits would be left: an answer
+        of unsavedAnswer values. A ticked "Don't show this again" with a remembered answer
+        returns that answer without asking. */
+    int askUnsavedChanges();
+
+    /** Adds a window the view opened: it gets the dialog look and is closed by
+        closeChildWindows. */
+    void addChildWindow (juce::DocumentWindow* window);
+
+    // MainViewServices
+    void openImportPresetWindow (const juce::Array<int>& locations, const juce::StringArray& files) override;
+    void importPresetsToSlots (const juce::Array<juce::uint16>& locations, const juce::StringArray& files,
+                               bool toTop) override;
+    void closeChildWindows() override;
+
+    /** The per-patch dialogs of the toolbar. */
+    void openExpSettingsDialog();
+    void openCtrlSettingsDialog();
+    void openKnobSettingsDialog();
+
+    // Read access for the main component and for tests.
+    PresetModel* getCurrentPatch() const { return currentPatch; }
+    DrumView& getDrumView() { return *drumView; }
+    juce::ImageButton& getMenuButton() { return *menuButton; }
+    juce::ImageButton& getPrevButton() { return prevButton; }
+    juce::ImageButton& getNextButton() { return nextButton; }
+    juce::ImageButton& getCtrlButton() { return *ctrlButton; }
+    juce::ImageButton& getExpButton() { return *expButton; }
+    juce::ImageButton& getKnobButton() { return *knobButton; }
+    juce::ImageButton& getImportIrButton() { return importIrButton; }
+    juce::ImageButton& getImportClone1Button() { return importClone1Button; }
+    juce::ImageButton& getImportClone2Button() { return importClone2Button; }
+    juce::ImageButton& getImportAmpCloneButton() { return importAmpCloneButton; }
+    juce::ComboBox& getModeCombo() { return modeCombo; }
+    juce::Label& getFsModeLabel() { return fsModeLabel; }
+    juce::Label& getNameLabel() { return nameLabel; }
+    juce::Slider& getVolumeSlider() { return volumeSlider; }
+    juce::Slider& getTempoSlider() { return tempoSlider; }
+    juce::ImageComponent& getTempoIcon() { return tempoIcon; }
+    bool isDontShowTicked() const { return dontShowAgain; }
+    int getRememberedAnswer() const { return rememberedAnswer; }
+    ProgressThread* getProgressWindow() const { return progress.get(); }
+    int getProgressRemaining() const { return progressRemaining; }
+    int getProgressTotal() const { return progressTotal; }
+    bool isNameEditing() const { return nameEditing; }
+    int getNumChildWindows() const { return childWindows.size(); }
+    PresetView& getPresetView() { return presetView; }
+    ModuleView& getModuleView() { return moduleView; }
+    NormalView& getNormalView() { return *normalView; }
+    ScrollView& getScrollView() { return scrollView; }
+    UpdateAllPreset& getUpdateAllPreset() { return updateAllPreset; }
+    /** The algorithm the last refresh showed (null when its module's list is empty). */
+    AlgorithmModel* getShownAlgorithm() const { return shownAlgorithm; }
+    /** The list position of the shown algorithm. */
+    int getShownAlgorithmIndex() const { return shownAlgorithmIndex; }
+
+private:
+    /** Asks about unsaved edits, then moves the patch list's current row by the step. */
+    void moveCurrentRow (int step);
+    void startProgress (int timerId, int count, int periodMs);
+    void endProgress();
+    void showProgressFraction();
+    void postToChildWindows (int commandId);
+    void sendName (const juce::String& typed);
+    bool isGlobalTempoOn() const;
+
+    PresetModel* currentPatch = nullptr;
+    std::unique_ptr<DrumView> drumView;
+    juce::WeakReference<ProgressThread> progress;   // deletes itself when it ends
+    int progressRemaining = 0;
+    int progressTotal = 0;
+    bool useSystemCab = false;
+    NoBordsLookAndFeel menuLook;
+    VolumnLookAndFeel sliderLook;
+    NoBordsLookAndFeel comboLook;
+    DocumentWindowLook dialogLook;
+    juce::ImageButton importIrButton, importClone1Button, importClone2Button, importAmpCloneButton;
+    std::unique_ptr<juce::ImageButton> menuButton;
+    juce::Label fsModeLabel;
+    juce::ComboBox modeCombo;
+    juce::Slider volumeSlider, tempoSlider;
+    juce::ImageComponent volumeIcon, tempoIcon;
+    juce::Image volumeImage, globalTempoImage, patchTempoImage;
+    std::unique_ptr<juce::ImageButton> ctrlButton, expButton, knobButton;
+    juce::Array<juce::uint16> importSlots;
+    bool importToTop = false;
+    juce::Array<juce::Component::SafePointer<juce::Component>> childWindows;
+    bool nameEditing = false;
+    juce::Label nameLabel;
+    juce::ImageButton prevButton, nextButton;
+    PresetView presetView { this };
+    ModuleView moduleView;
+    std::unique_ptr<NormalView> normalView;
+    ScrollView scrollView;
+
+    UpdateAllPreset updateAllPreset { this };
+    int rememberedAnswer = 0;
+    bool dontShowAgain = false;
+    int shownPatchIndex = -1;
+    juce::Rectangle<int> moduleArea;
+    AlgorithmModel* shownAlgorithm = nullptr;
+    int shownAlgorithmIndex = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainView)
+};

@@ -1,0 +1,9 @@
+list(APPEND KORVALIN_TEST_SOURCES
+    # Patch list
+    views/chain/PatchListRig.cpp
+    views/chain/PatchToolbarTest.cpp
+    views/chain/PatchTreeTest.cpp
+    views/chain/PatchMenuTest.cpp
+    views/chain/PatchDropTest.cpp
+    views/chain/PatchListViewTest.cpp
+)

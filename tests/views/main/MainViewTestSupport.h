@@ -1,0 +1,72 @@
+#pragma once
+
+// The editor brought up to its main view with the virtual unit behind it, and what the unit
+// received since a mark.
+
+#include "app/AppHarness.h"
+#include "virtual_unit/UnitRecordsPlug.h"
+#include "model/PresetManager.h"
+#include "views/main/MainView.h"
+
+namespace main_view_test
+{
+using virtual_unit::Bytes;
+
+/** Runs the editor until the patch read has ended and the main view is shown. */
+inline MainView* showMainView (app_test::AppRig& rig)
+{
+    const bool shown = rig.waitFor ([&]
+    {
+        auto* view = rig.main().getMainView();
+        return view != nullptr && view->isShowing() && rig.main().getFetchWindow() == nullptr
+            && rig.main().getPresetRequest() == nullptr
+            && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+    });
+    return shown ? rig.main().getMainView() : nullptr;
+}
+
+/** Forgets what the unit received so far. */
+inline void clearReceived (app_test::AppRig& rig)
+{
+    testing_support::runFor (50);
+    rig.unit.clearLogs();
+}
+
+/** Every record of the type the unit received since the last clearReceived, header included,
+    as hex text ("08 10 04 00 ..."). */
+inline juce::StringArray receivedRecords (app_test::AppRig& rig, uint16_t type)
+{
+    juce::StringArray found;
+    for (auto& received : rig.unit.receivedMessages())
+    {
+        const auto& message = received.bytes;
+        for (size_t at = 0; at + 4 <= message.size();)
+        {
+            const auto recordType = virtual_unit::get16 (message.data() + at);
+            const size_t length = virtual_unit::get16 (message.data() + at + 2);
+            const size_t end = juce::jmin (message.size(), at + 4 + length);
+            if (recordType == type)
+                found.add (juce::String::toHexString (message.data() + at, (int) (end - at)).toUpperCase());
+            at = end;
+        }
+    }
+    return found;
+}
+
+/** Waits until the unit has received at least n records of the type, then a little longer
+    for any that should not come. */
+inline juce::StringArray awaitRecords (app_test::AppRig& rig, uint16_t type, int n, int settleMs = 150)
+{
+    rig.waitFor ([&] { return receivedRecords (rig, type).size() >= n; }, 3000);
+    testing_support::runFor (settleMs);
+    return receivedRecords (rig, type);
+}
+
+/** Sends a report of the unit: one record of the type with the payload. */
+inline void unitReports (app_test::AppRig& rig, uint16_t type, const Bytes& payload)
+{
+    Bytes message;
+    virtual_unit::appendRecord (message, type, payload);
+    virtual_unit::report (rig.unit, { message });
+}
+} // namespace main_view_test
