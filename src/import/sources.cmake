@@ -1,2 +1,3 @@
 list(APPEND KORVALIN_SOURCES
+    import/IrSamples.cpp
     import/WavConvert.cpp)

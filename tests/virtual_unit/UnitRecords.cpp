@@ -550,7 +550,7 @@ void UnitRecords::applyRecord (uint16_t type, const uint8_t* p, std::vector<Byte
             // An IR sample is a 24-bit value widened to a word with its sign.
             for (size_t i = 0; isIr && ok && i < dataSize; i += 4)
                 ok = p[24 + i + 3] == (p[24 + i + 2] >= 0x80 ? 0xff : 0x00);
-            const auto answer = isIr ? irUploadAnswer : cloneUploadAnswer;
+            const auto answer = isIr ? irUploadAnswer.load() : cloneUploadAnswer.load();
             if (answer == UploadAnswer::silent)
                 break;
             ok = ok && answer == UploadAnswer::accept;
