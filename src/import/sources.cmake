@@ -3,6 +3,8 @@ list(APPEND KORVALIN_SOURCES
     import/CloneBlock.cpp
     import/CloneChain.cpp
     import/CloneSpectral.cpp
+    import/IrSamples.cpp
     import/RealFft.cpp
     import/Resample.cpp
+    import/WavConvert.cpp
 )

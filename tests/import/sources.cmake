@@ -3,6 +3,8 @@ list(APPEND KORVALIN_TEST_SOURCES
     import/CloneBlockTest.cpp
     import/CloneChainTest.cpp
     import/CloneSpectralTest.cpp
+    import/IrSamplesTest.cpp
     import/ReferenceRecordingTest.cpp
     import/ResampleTest.cpp
+    import/WavConvertTest.cpp
 )

@@ -546,7 +546,14 @@ void UnitRecords::applyRecord (uint16_t type, const uint8_t* p, std::vector<Byte
             uint32_t sum = 0;
             for (size_t i = 0; i < dataSize; ++i)
                 sum += p[24 + i];
-            const bool ok = w0 < count && sum == get32 (p + 4);
+            bool ok = w0 < count && sum == get32 (p + 4);
+            // An IR sample is a 24-bit value widened to a word with its sign.
+            for (size_t i = 0; isIr && ok && i < dataSize; i += 4)
+                ok = p[24 + i + 3] == (p[24 + i + 2] >= 0x80 ? 0xff : 0x00);
+            const auto answer = isIr ? irUploadAnswer.load() : cloneUploadAnswer.load();
+            if (answer == UploadAnswer::silent)
+                break;
+            ok = ok && answer == UploadAnswer::accept;
             if (ok)
             {
                 auto& slot = isIr ? userIrs[w0] : clones[w0];

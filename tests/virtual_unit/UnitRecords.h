@@ -8,6 +8,7 @@
 // answer badly.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -96,6 +97,10 @@ public:
     void setReplyFilter (std::function<void (Bytes&)> filter);
     /** Reads of these record types get no answer. */
     void setUnansweredTypes (std::set<int> types);
+    /** How the unit answers a user IR or clone upload that passes its checks. */
+    enum class UploadAnswer { accept, refuse, silent };
+    std::atomic<UploadAnswer> irUploadAnswer { UploadAnswer::accept };
+    std::atomic<UploadAnswer> cloneUploadAnswer { UploadAnswer::accept };
 
     // State, for tests to read and set. Lock the unit while touching it from outside.
     std::mutex& getLock() { return lock; }

@@ -13,6 +13,7 @@
 #include "views/chain/ScrollView.h"
 #include "views/main/DrumView.h"
 #include "views/main/MainViewServices.h"
+#include "views/import/IRRenameWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,7 +34,9 @@ class MainView : public ParentComponet,
                  public juce::MultiTimer,
                  public PresetSelectListener,
                  public PresetControllerViewListener,
-                 public MainViewServices
+                 public MainViewServices,
+                 public RenameAndSaveIRListener,
+                 public RenameAndSaveSCListener
 {
 public:
     enum TimerId
@@ -112,6 +115,19 @@ public:
                                bool toTop) override;
     void closeChildWindows() override;
 
+    // User IR and clone commands: file choice, load and rename windows.
+    void importUserIrRequested (int code) override;
+    void importCloneRequested (int code) override;
+    void renameUserIrRequested (int code) override;
+    void renameCloneRequested (int code) override;
+    void openLoadIrWindow (int slot, const juce::String& filePath);
+    void openIrRenameWindow (const juce::String& name, int code);
+    void openCloneRenameWindow (const juce::String& name, int code);
+    void irRenameConfirmed (const juce::String& name, int slot) override;
+    void irRenameCancelled() override;
+    void cloneRenameConfirmed (const juce::String& name, int slot) override;
+    void cloneRenameCancelled() override;
+
     /** The per-patch dialogs of the toolbar. */
     void openExpSettingsDialog();
     void openCtrlSettingsDialog();
@@ -162,6 +178,8 @@ private:
     void endProgress();
     void showProgressFraction();
     void postToChildWindows (int commandId);
+    /** Adds the window to the child windows, sizes and centres it, shows it modally. */
+    void showChildWindowModally (juce::DocumentWindow* window, float designWidth, float designHeight, float scale);
     void sendName (const juce::String& typed);
     bool isGlobalTempoOn() const;
 

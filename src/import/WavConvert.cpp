@@ -1,0 +1,158 @@
+#include "import/WavConvert.h"
+
+#include "import/Resample.h"
+#include "platform/DebugLogger.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <limits>
+#include <memory>
+
+namespace
+{
+/** A WAV reader of the file, or null when it cannot be opened or is no readable WAV file. */
+std::unique_ptr<juce::AudioFormatReader> openWavReader (const juce::File& file)
+{
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return nullptr;
+    juce::WavAudioFormat wav;
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
+}
+
+/** The reader's first channel, resampled to `rate`; null when the source holds no samples
+    (the resampler is never run on nothing). */
+std::unique_ptr<juce::AudioBuffer<float>> readFirstChannelAt (juce::AudioFormatReader& reader, double rate)
+{
+    const auto length = reader.lengthInSamples;
+    if (length <= 0 || length > std::numeric_limits<int>::max())
+        return nullptr;
+    auto buffer = std::make_unique<juce::AudioBuffer<float>> (1, (int) length);
+    reader.read (buffer.get(), 0, (int) length, 0, true, false);
+    return resampleBuffer (std::move (buffer), (float) reader.sampleRate, (float) rate);
+}
+
+/** Writes a 24-bit mono WAV file of the buffer at `rate`, replacing the file. */
+bool writeMono24 (const juce::File& destination, const juce::AudioBuffer<float>& buffer, double rate)
+{
+    if (destination.exists() && ! destination.deleteFile())
+        return false;
+    if (! destination.getParentDirectory().createDirectory() || ! destination.create())
+        return false;
+    auto stream = destination.createOutputStream();
+    if (stream == nullptr)
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 1, 24, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release(); // the writer owns the stream now
+    const bool written = writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    writer->flush();
+    return written;
+}
+
+/** The rate as the cache file's name: plain decimal, at most six significant digits. */
+juce::String rateText (double rate)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%g", rate);
+    return juce::String (text);
+}
+} // namespace
+
+SampleArray* makeSampleArray (int count)
+{
+    auto* array = new SampleArray();
+    array->count = juce::jmax (0, count);
+    array->samples = new float[(size_t) array->count]();
+    return array;
+}
+
+void freeSampleArray (SampleArray* array)
+{
+    if (array == nullptr)
+        return;
+    delete[] array->samples;
+    delete array;
+}
+
+bool convertWavFile (const juce::String& source, const juce::String& destination, double rate)
+{
+    const juce::File sourceFile (source);
+    if (! sourceFile.existsAsFile())
+        return false;
+    auto reader = openWavReader (sourceFile);
+    if (reader == nullptr)
+        return false;
+    const auto resampled = readFirstChannelAt (*reader, rate);
+    if (resampled == nullptr)
+        return false;
+    return writeMono24 (juce::File (destination), *resampled, rate);
+}
+
+juce::String resampleWavToRate (const juce::String& path, double rate)
+{
+    if (path.isEmpty() || ! juce::File (path).existsAsFile())
+        return {};
+    auto reader = openWavReader (juce::File (path));
+    const auto folder = getCacheFolder();
+    if (reader == nullptr || folder.isEmpty())
+        return {};
+    const auto destination = folder + "/" + rateText (rate) + ".wav";
+    const auto resampled = readFirstChannelAt (*reader, rate);
+    if (resampled == nullptr)
+        return {};
+    if (! writeMono24 (juce::File (destination), *resampled, rate))
+        return {};
+    return destination;
+}
+
+AudioReadResult audioread (const juce::String& path)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (path)));
+    if (reader == nullptr)
+    {
+        DebugLogger::getInstance().info ("[NAM] audioread: createReaderFor failed for " + path);
+        return {};
+    }
+    const auto length = reader->lengthInSamples;
+    if (length <= 0 || length > std::numeric_limits<int>::max())
+    {
+        DebugLogger::getInstance().info ("[NAM] audioread: empty file " + path);
+        return {};
+    }
+    const int count = (int) length;
+    juce::AudioBuffer<float> buffer (1, count);
+    reader->read (&buffer, 0, count, 0, true, false);
+    AudioReadResult result;
+    result.sampleRate = (float) (juce::int64) reader->sampleRate;
+    result.samples = makeSampleArray (count);
+    std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + count, result.samples->samples);
+    return result;
+}
+
+void audiowrite (const juce::String& path, const SampleArray* samples, float rate)
+{
+    const int count = samples != nullptr ? samples->count : 0;
+    juce::AudioBuffer<float> buffer (2, count);
+    for (int channel = 0; channel < 2; ++channel)
+        if (count > 0)
+            buffer.copyFrom (channel, 0, samples->samples, count);
+
+    const juce::File file (path);
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file, 16384);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        stream->openedOk() ? wav.createWriterFor (stream.get(), rate, 2, 16, {}, 0) : nullptr);
+    if (writer == nullptr)
+    {
+        DebugLogger::getInstance().info ("[NAM] audiowrite: createWriterFor failed for " + path);
+        return;
+    }
+    stream.release(); // the writer owns the stream now
+    writer->writeFromAudioSampleBuffer (buffer, 0, count);
+}

@@ -1,0 +1,62 @@
+#include "views/import/NameRule.h"
+
+#include "controls/ViewHelpers.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace irname
+{
+juce::String cutAtIllegal (const juce::String& text, bool& illegal)
+{
+    illegal = false;
+    int index = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++index)
+    {
+        const auto c = p.getAndAdvance();
+        if (c < 32 || c > 127)
+        {
+            illegal = true;
+            return text.substring (0, index);
+        }
+    }
+    return text;
+}
+
+void warnIllegal()
+{
+    showAlertOneButton (juce::translate ("Input contains illegal characters, illegal characters are automatically ignored."),
+                        {}, juce::translate ("OK"));
+}
+
+void warnEmpty()
+{
+    showAlertOneButton (juce::translate ("Name must not be empty,Please Input Name!"), {}, juce::translate ("OK"));
+}
+
+juce::String applyWhileTyping (const juce::String& text)
+{
+    bool illegal = false;
+    auto result = cutAtIllegal (text, illegal);
+    if (illegal)
+        warnIllegal();
+    if (result.length() > maxLength)
+        result = result.substring (0, maxLength);
+    return result;
+}
+
+juce::String applyOnConfirm (const juce::String& text, bool& putBack)
+{
+    putBack = false;
+    auto result = text.length() > maxLength ? text.substring (0, maxLength) : text;
+    bool illegal = false;
+    result = cutAtIllegal (result, illegal);
+    if (illegal)
+    {
+        warnIllegal();
+        putBack = true;
+    }
+    if (result.isEmpty())
+        warnEmpty();
+    return result;
+}
+} // namespace irname

@@ -1,0 +1,5 @@
+list(APPEND KORVALIN_SOURCES
+    views/import/IRRenameWindow.cpp
+    views/import/LoadIRWindow.cpp
+    views/import/NameRule.cpp
+    views/import/SelectIRFile.cpp)

@@ -1,0 +1,216 @@
+#include "import/WavConvert.h"
+
+#include "harness/Harness.h"
+#include "import/Resample.h"
+#include "platform/DebugLogger.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using testing_support::ScopedTempHome;
+
+std::vector<uint8_t> bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return { (const uint8_t*) data.getData(), (const uint8_t*) data.getData() + data.getSize() };
+}
+
+uint32_t u32At (const std::vector<uint8_t>& b, size_t at)
+{
+    return (uint32_t) b[at] | ((uint32_t) b[at + 1] << 8) | ((uint32_t) b[at + 2] << 16) | ((uint32_t) b[at + 3] << 24);
+}
+
+uint16_t u16At (const std::vector<uint8_t>& b, size_t at)
+{
+    return (uint16_t) (b[at] | (b[at + 1] << 8));
+}
+
+std::string textAt (const std::vector<uint8_t>& b, size_t at)
+{
+    return std::string (b.begin() + (long) at, b.begin() + (long) at + 4);
+}
+
+/** The 104 header bytes every written file starts with. */
+void expectHeader (const std::vector<uint8_t>& b, uint16_t channels, uint32_t rate, uint16_t bits, uint32_t dataBytes)
+{
+    ASSERT_GE (b.size(), 104u);
+    const uint16_t block = (uint16_t) (channels * bits / 8);
+    EXPECT_EQ (textAt (b, 0), "RIFF");
+    EXPECT_EQ (u32At (b, 4), b.size() - 8);
+    EXPECT_EQ (textAt (b, 8), "WAVE");
+    EXPECT_EQ (textAt (b, 12), "JUNK");
+    EXPECT_EQ (u32At (b, 16), 52u);
+    for (size_t i = 20; i < 72; ++i)
+        EXPECT_EQ (b[i], 0) << i;
+    EXPECT_EQ (textAt (b, 72), "fmt ");
+    EXPECT_EQ (u32At (b, 76), 16u);
+    EXPECT_EQ (u16At (b, 80), 1);
+    EXPECT_EQ (u16At (b, 82), channels);
+    EXPECT_EQ (u32At (b, 84), rate);
+    EXPECT_EQ (u32At (b, 88), rate * block);
+    EXPECT_EQ (u16At (b, 92), block);
+    EXPECT_EQ (u16At (b, 94), bits);
+    EXPECT_EQ (textAt (b, 96), "data");
+    EXPECT_EQ (u32At (b, 100), dataBytes);
+    EXPECT_EQ (b.size(), 104u + dataBytes + (dataBytes & 1));
+}
+
+/** Writes a WAV file of the given channels with the framework's writer. */
+juce::File writeWav (const juce::File& file, const std::vector<std::vector<float>>& channels, double rate, int bits)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.release(), rate, (unsigned) channels.size(), bits, {}, 0));
+    const int n = channels.empty() ? 0 : (int) channels[0].size();
+    juce::AudioBuffer<float> buffer ((int) channels.size(), n);
+    for (size_t c = 0; c < channels.size(); ++c)
+        for (int i = 0; i < n; ++i)
+            buffer.setSample ((int) c, i, channels[c][(size_t) i]);
+    writer->writeFromAudioSampleBuffer (buffer, 0, n);
+    return file;
+}
+
+std::vector<float> sine (int n, double frequency, double rate, float level)
+{
+    std::vector<float> s ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        s[(size_t) i] = level * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / rate);
+    return s;
+}
+
+/** The signed 24-bit samples of a file written here. */
+std::vector<int> samples24 (const std::vector<uint8_t>& b)
+{
+    std::vector<int> s;
+    const auto n = u32At (b, 100);
+    for (size_t at = 104; at + 3 <= 104 + n; at += 3)
+        s.push_back ((int32_t) ((uint32_t) b[at] << 8 | (uint32_t) b[at + 1] << 16 | (uint32_t) b[at + 2] << 24) >> 8);
+    return s;
+}
+} // namespace
+
+TEST (WavConvert, AudiowriteWritesSixteenBitStereoOfTheSameSamples)
+{
+    ScopedTempHome home;
+    auto* samples = makeSampleArray (10);
+    for (int i = 0; i < 10; ++i)
+        samples->samples[i] = (i - 5) * 0.1f;
+    samples->samples[9] = 3.0f;   // limited to full scale
+    const auto file = home.home().getChildFile ("out.wav");
+    audiowrite (file.getFullPathName(), samples, 48000.0f);
+    freeSampleArray (samples);
+
+    const auto b = bytesOf (file);
+    EXPECT_EQ (b.size(), 144u);
+    expectHeader (b, 2, 48000, 16, 40);
+    for (size_t frame = 0; frame < 10; ++frame)
+        EXPECT_EQ (u16At (b, 104 + frame * 4), u16At (b, 106 + frame * 4)) << frame;
+    EXPECT_EQ ((int16_t) u16At (b, 104 + 5 * 4), 0);
+    EXPECT_NEAR ((int16_t) u16At (b, 104 + 8 * 4), 0.3 * 32767, 2.0);
+    EXPECT_EQ ((int16_t) u16At (b, 104 + 9 * 4), 32767);
+}
+
+TEST (WavConvert, ConvertWritesTheFirstChannelAsTwentyFourBitMono)
+{
+    ScopedTempHome home;
+    const auto left = sine (1000, 441.0, 44100.0, 0.5f);
+    const std::vector<float> right (1000, -0.25f);
+    const auto source = writeWav (home.home().getChildFile ("stereo.wav"), { left, right }, 44100.0, 24);
+    const auto destination = home.home().getChildFile ("sub/folder/mono.wav");
+
+    ASSERT_TRUE (convertWavFile (source.getFullPathName(), destination.getFullPathName(), 44100.0));
+    const auto b = bytesOf (destination);
+    expectHeader (b, 1, 44100, 24, 3000);
+    const auto s = samples24 (b);
+    ASSERT_EQ (s.size(), 1000u);
+    for (size_t i = 0; i < s.size(); ++i)
+        ASSERT_NEAR (s[i], left[i] * 8388607.0, 2.0) << i;   // equal rates: the left channel as it was
+}
+
+TEST (WavConvert, ConvertResamplesToTheAskedRateAndLength)
+{
+    ScopedTempHome home;
+    const auto source = writeWav (home.home().getChildFile ("in48.wav"), { sine (1001, 1000.0, 48000.0, 0.5f) }, 48000.0, 16);
+    const auto destination = home.home().getChildFile ("out.wav");
+    ASSERT_TRUE (convertWavFile (source.getFullPathName(), destination.getFullPathName(), 44100.0));
+    const auto b = bytesOf (destination);
+    const int expected = resampledLength (1001, 48000.0f, 44100.0f);
+    EXPECT_EQ (expected, 919);
+    expectHeader (b, 1, 44100, 24, (uint32_t) expected * 3);   // 2757 bytes: odd, one pad byte
+    const auto s = samples24 (b);
+    const auto reference = sine (expected, 1000.0, 44100.0, 0.5f);
+    for (size_t i = 100; i + 100 < s.size(); ++i)
+        ASSERT_NEAR (s[i] / 8388607.0, reference[i], 2e-3) << i;
+
+    // A second conversion to the same destination replaces the first.
+    const auto other = writeWav (home.home().getChildFile ("short.wav"), { std::vector<float> (10, 0.125f) }, 44100.0, 24);
+    ASSERT_TRUE (convertWavFile (other.getFullPathName(), destination.getFullPathName(), 44100.0));
+    EXPECT_EQ (bytesOf (destination).size(), 104u + 30u);
+}
+
+TEST (WavConvert, ConvertRefusals)
+{
+    ScopedTempHome home;
+    const auto destination = home.home().getChildFile ("dest.wav");
+    destination.replaceWithText ("keep");
+    const auto notWav = home.home().getChildFile ("text.wav");
+    notWav.replaceWithText ("RIFF but not really a wave file");
+    const auto empty = writeWav (home.home().getChildFile ("empty.wav"), { std::vector<float>() }, 48000.0, 24);
+
+    for (const auto& source : { home.home().getChildFile ("missing.wav"), notWav, empty, home.home() })
+    {
+        SCOPED_TRACE (source.getFileName());
+        EXPECT_FALSE (convertWavFile (source.getFullPathName(), destination.getFullPathName(), 44100.0));
+        EXPECT_EQ (destination.loadFileAsString(), "keep");
+    }
+}
+
+TEST (WavConvert, ResampleToRateWritesOneCacheFilePerRate)
+{
+    ScopedTempHome home;
+    const auto first = writeWav (home.home().getChildFile ("a.wav"), { std::vector<float> (441, 0.25f) }, 44100.0, 24);
+    const auto second = writeWav (home.home().getChildFile ("b.wav"), { std::vector<float> (882, 0.25f) }, 44100.0, 24);
+
+    const auto path = resampleWavToRate (first.getFullPathName(), 48000.0);
+    EXPECT_EQ (path, getCacheFolder() + "/48000.wav");
+    EXPECT_EQ (resampleWavToRate (second.getFullPathName(), 48000.0), path);
+    const auto b = bytesOf (juce::File (path));
+    expectHeader (b, 1, 48000, 24, 960 * 3);   // the second file's 882 samples at 48 kHz
+    EXPECT_EQ (juce::File (getCacheFolder()).findChildFiles (juce::File::findFiles, false, "*.wav").size(), 1);
+
+    for (const auto& bad : { juce::String(), home.home().getFullPathName(), home.home().getChildFile ("none.wav").getFullPathName() })
+        EXPECT_EQ (resampleWavToRate (bad, 48000.0), juce::String()) << bad;
+}
+
+TEST (WavConvert, AudioreadGivesTheFirstChannelOrLogsWhyNot)
+{
+    ScopedTempHome home;
+    const auto file = writeWav (home.home().getChildFile ("two.wav"), { { 0.5f, -0.5f, 0.25f }, { 0.0f, 0.0f, 0.0f } }, 48000.0, 24);
+    auto result = audioread (file.getFullPathName());
+    EXPECT_EQ (result.sampleRate, 48000.0f);
+    ASSERT_NE (result.samples, nullptr);
+    ASSERT_EQ (result.samples->count, 3);
+    EXPECT_NEAR (result.samples->samples[0], 0.5f, 1e-6);
+    EXPECT_NEAR (result.samples->samples[1], -0.5f, 1e-6);
+    freeSampleArray (result.samples);
+
+    const auto empty = writeWav (home.home().getChildFile ("empty.wav"), { std::vector<float>() }, 48000.0, 24);
+    const auto missing = home.home().getChildFile ("missing.wav");
+    for (const auto& [path, line] : { std::pair { empty, juce::String ("[NAM] audioread: empty file ") },
+                                      std::pair { missing, juce::String ("[NAM] audioread: createReaderFor failed for ") } })
+    {
+        result = audioread (path.getFullPathName());
+        EXPECT_EQ (result.sampleRate, 0.0f);
+        EXPECT_EQ (result.samples, nullptr);
+        EXPECT_TRUE (DebugLogger::getInstance().getLogFile().loadFileAsString().contains (line + path.getFullPathName()));
+    }
+}

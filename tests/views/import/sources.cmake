@@ -1,0 +1,3 @@
+list(APPEND KORVALIN_TEST_SOURCES
+    views/import/IrImportAppTest.cpp
+    views/import/RenameWindowsTest.cpp)
