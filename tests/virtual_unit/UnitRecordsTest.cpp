@@ -136,7 +136,7 @@ TEST (VirtualUnitRecords, ConfirmsSavesAndUploads)
         put16 (payload.data(), u.slot);
         payload[8] = 'I';
         payload[24] = 200;
-        payload[24 + u.data - 1] = 100;
+        payload[24 + u.data - 2] = 100;   // the last IR word: 00 64 00 widened with sign byte 00
         put32 (payload.data() + 4, u.goodSum ? 300 : 301);
         Bytes m;
         appendRecord (m, u.type, payload);
@@ -147,6 +147,18 @@ TEST (VirtualUnitRecords, ConfirmsSavesAndUploads)
         EXPECT_EQ (get16 (out[0].data() + 6), u.result);
     }
     EXPECT_EQ (unit.userIrs[3].name[0], 'I');
+
+    // An IR word whose top byte is not the sign of its 24-bit value is refused.
+    Bytes unsigned24 (24 + 4096, 0);
+    put16 (unsigned24.data(), 4);
+    unsigned24[24 + 2] = 0x80;   // negative, but sign byte 00
+    put32 (unsigned24.data() + 4, 0x80);
+    Bytes badWord;
+    appendRecord (badWord, 0x100A, unsigned24);
+    out = send (unit, 0x12, badWord);
+    ASSERT_EQ (out.size(), 1u);
+    EXPECT_EQ (get16 (out[0].data() + 6), 0);
+    EXPECT_EQ (unit.userIrs[4].state, 0);
     EXPECT_EQ (unit.clones[9].data.size(), 8192u);
 
     // The info read then names the slot.

@@ -168,9 +168,8 @@ void SelectIRFile::load()
     const auto info = DataManager::getInstance()->makeUserIrInfoRecord (userIrBaseCode + slot);
     if (info.state == 0)
     {
-        AlertRequest question { juce::translate ("Load"), juce::translate ("Are you sure to cover IR "),
-                                { juce::translate ("Cancel"), juce::translate ("Load") } };
-        if (runAlert (question) != 1)
+        if (showAlertTwoButtons (juce::translate ("Load"), juce::translate ("Are you sure to cover IR "),
+                                 juce::translate ("Cancel"), juce::translate ("Load")) != 1)
             return;
     }
 

@@ -1,5 +1,7 @@
 #include "views/main/MainViewTestSupport.h"
 
+#include "controls/FileChoice.h"
+
 #include "model/ConstVar.h"
 #include "model/DataManager.h"
 #include "model/VersionText.h"
@@ -568,6 +570,7 @@ TEST (MainViewApp, ImportButtonsAskThePatchManagerForTheirSlot)
         juce::StringArray log;
     } requests;
     presets().addUpdateUIListener (&requests);
+    setFileChooserResponder ([] (const FileChooserRequest&) { return juce::File(); });   // the view's own choice: cancelled
 
     struct Case { juce::ImageButton* button; uint32_t ampCode; const char* request; };
     const Case cases[] = {
@@ -586,4 +589,5 @@ TEST (MainViewApp, ImportButtonsAskThePatchManagerForTheirSlot)
         EXPECT_EQ (requests.log, juce::StringArray (c.request));
     }
     presets().removeUpdateUIListener (&requests);
+    setFileChooserResponder ({});
 }
