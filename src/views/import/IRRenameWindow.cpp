@@ -40,10 +40,7 @@ IRRenameContent::IRRenameContent (const juce::String& headingText, int slotNumbe
     cancelButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xfff2f2f2));
     cancelButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff313131));
 
-    closeButton.setImages (false, true, true,
-                           loadButtonImageNormal ("close"), 1.0f, {},
-                           juce::ImageCache::getFromFile (juce::File (getResourcePath() + "ButtonImage/close_hover.png")), 1.0f, {},
-                           loadButtonImageClicked ("close"), 1.0f, {});
+    irname::setCloseButtonImages (closeButton);
 
     for (auto* button : std::initializer_list<juce::Button*> { &okButton, &cancelButton, &closeButton })
     {
@@ -93,10 +90,7 @@ void IRRenameContent::labelTextChanged (juce::Label* label)
 {
     if (label != &nameField)
         return;
-    const auto text = nameField.getText();
-    const auto kept = irname::applyWhileTyping (text);
-    if (kept != text)
-        nameField.setText (kept, juce::dontSendNotification);
+    irname::applyWhileTyping (nameField);
 }
 
 void IRRenameContent::buttonClicked (juce::Button* button)

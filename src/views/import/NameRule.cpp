@@ -2,7 +2,6 @@
 
 #include "controls/ViewHelpers.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace irname
 {
@@ -42,6 +41,22 @@ juce::String applyWhileTyping (const juce::String& text)
     if (result.length() > maxLength)
         result = result.substring (0, maxLength);
     return result;
+}
+
+void applyWhileTyping (juce::Label& field)
+{
+    const auto text = field.getText();
+    const auto kept = applyWhileTyping (text);
+    if (kept != text)
+        field.setText (kept, juce::dontSendNotification);
+}
+
+void setCloseButtonImages (juce::ImageButton& button)
+{
+    button.setImages (false, true, true,
+                      loadButtonImageNormal ("close"), 1.0f, {},
+                      juce::ImageCache::getFromFile (juce::File (getResourcePath() + "ButtonImage/close_hover.png")), 1.0f, {},
+                      loadButtonImageClicked ("close"), 1.0f, {});
 }
 
 juce::String applyOnConfirm (const juce::String& text, bool& putBack)

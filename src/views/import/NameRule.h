@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 /** The name rule of the user IR and clone names: at most 16 characters of codes 32 to 127. */
 namespace irname
@@ -19,6 +19,12 @@ void warnEmpty();
 /** While typing: the text cut before its first illegal character (after the warning) and to 16
     characters. Returns the text to put back, equal to `text` when nothing was cut. */
 juce::String applyWhileTyping (const juce::String& text);
+
+/** Applies the typing rule to a name field, putting the kept text back without notification. */
+void applyWhileTyping (juce::Label& field);
+
+/** Gives an image button the close pictures: normal, under the mouse and pressed. */
+void setCloseButtonImages (juce::ImageButton& button);
 
 /** On OK: the text cut to 16 characters, then before its first illegal character (after the
     warning). `putBack` is set when the cut text must go back into the field. An empty result

@@ -53,10 +53,7 @@ SelectIRFile::SelectIRFile (const juce::String& titleText, int slotNumber, const
     nameField.addListener (this);
     addAndMakeVisible (nameField);
 
-    closeButton.setImages (false, true, true,
-                           loadButtonImageNormal ("close"), 1.0f, {},
-                           juce::ImageCache::getFromFile (juce::File (getResourcePath() + "ButtonImage/close_hover.png")), 1.0f, {},
-                           loadButtonImageClicked ("close"), 1.0f, {});
+    irname::setCloseButtonImages (closeButton);
 
     hintLabel.setFont (makeScaledFont (10));
     hintLabel.setColour (juce::Label::textColourId, juce::Colour (0xff595f69));
@@ -116,10 +113,7 @@ void SelectIRFile::labelTextChanged (juce::Label* label)
 {
     if (label != &nameField)
         return;
-    const auto text = nameField.getText();
-    const auto kept = irname::applyWhileTyping (text);
-    if (kept != text)
-        nameField.setText (kept, juce::dontSendNotification);
+    irname::applyWhileTyping (nameField);
 }
 
 void SelectIRFile::buttonClicked (juce::Button* button)
