@@ -192,12 +192,7 @@ struct ChainRig : ::testing::Test
     std::vector<std::string> sent()
     {
         testing_support::runFor (5);
-        rig.pumpAll();
-        std::vector<std::string> out;
-        for (auto& m : rig.unit.receivedMessages())
-            out.push_back (std::to_string (m.packetType) + " " + toHex (m.bytes));
-        rig.unit.clearLogs();
-        return out;
+        return rig.takeSentMessages();
     }
 
     /** A write to the edit buffer of patch 5 carrying one record, as the unit receives it. */
