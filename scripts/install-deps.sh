@@ -9,7 +9,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsoxr-dev libfftw3-dev libeigen3-dev nlohmann-json3-dev liblzo2-dev
-    fonttools fonts-noto-cjk python3
+    fonttools fonts-noto-cjk python3 python3-numpy python3-scipy
     xvfb xauth x11-apps netpbm
     clang-14 libclang-rt-14-dev
 )

@@ -295,13 +295,14 @@ void CheckUpdateThread::run()
     if (platform::isSafeWebAddress (address))
         response = httpGet (abortFlag, makeUpdateRequestUrl (address), {}, limits);
 
-    const int code = takeUpdateAnswer (response.body);
-
     if (stopFlag.load())
         return;
 
-    juce::MessageManager::callAsync ([target = listener, code]
+    // The answer goes into the version list and the settings file on the message thread,
+    // where every other settings write happens.
+    juce::MessageManager::callAsync ([target = listener, body = response.body]
     {
+        const int code = takeUpdateAnswer (body);
         if (auto* l = target.get())
             l->updateCheckFinished (code, {});
     });

@@ -46,7 +46,8 @@ struct HttpLimits
 HttpResponse httpGet (const std::atomic<bool>& abortFlag, const juce::String& url,
                       const juce::StringPairArray& parameters, const HttpLimits& limits = {});
 
-/** Takes an answer body into VersionsManager and returns the result code. */
+/** Takes an answer body into VersionsManager and the settings file and returns the result
+    code; runs on the message thread. */
 int takeUpdateAnswer (const juce::String& body);
 
 /** The worker thread that performs one update check. */

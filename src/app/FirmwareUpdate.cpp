@@ -368,14 +368,8 @@ void FirmwareUpdate::startPart()
         return;
     }
 
-    if (partNumbers[slot] != currentPart)
-    {
-        // The unit files the data under the part selected last, so a part that follows
-        // skipped empty ones is selected before its header goes out.
-        currentPart = partNumbers[slot];
-        sendPartSelect();
-        return;
-    }
+    // An empty part is selected but gets no header: the next part with data follows at once.
+    currentPart = partNumbers[slot];
     sendPartHeader();
 }
 

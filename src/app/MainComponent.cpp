@@ -261,7 +261,10 @@ void MainComponent::handleCommandMessage (int commandId)
                 mainView->setVisible (false);
             if (tipsOverlay->isVisible())
                 tipsOverlay->setVisible (false);
-            fetchWindow = nullptr;   // a window still open closes itself when cancelled below
+            // The patch-read window has no cancel button: end it here, whatever opened it.
+            if (fetchWindow != nullptr)
+                delete fetchWindow.get();
+            fetchWindow = nullptr;
             deletePresetRequest();
             model->setBusy (false);
             juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
@@ -487,6 +490,9 @@ void MainComponent::handleConnectedCommand (int commandId)
             {
                 if (checkFirmwareUpdate())
                     break;
+                // The unit may have gone while a box of the prompt was open: nothing to read.
+                if (deviceSoftwareState != DEVICE_STATE_NORMAL_SOFTWARE)
+                    break;
                 if (fetchWindow != nullptr)
                 {
                     delete fetchWindow;
@@ -526,7 +532,8 @@ void MainComponent::handleUpdateModeCommand (int commandId)
         case FirmwareUpdate::CMD_FIRMWARE_UPDATE_PROGRESS:
             if (firmwareWindow != nullptr && firmwareUpdate != nullptr)
             {
-                firmwareWindow->received = firmwareUpdate->getSentPackets();
+                firmwareWindow->done = firmwareUpdate->getSentPackets();
+                firmwareWindow->total = firmwareUpdate->getTotalPackets();
                 firmwareWindow->fraction = (float) firmwareUpdate->getProgress();
             }
             break;
@@ -629,7 +636,7 @@ void MainComponent::storeFirmwarePath (const juce::File& file)
 
 void MainComponent::openFirmwareWindow()
 {
-    firmwareWindow = new GetPresetsThread (this, juce::translate ("Updating..."), {});
+    firmwareWindow = new ProgressThread (this, "Updating...", false);
     firmwareWindow->launchThread();
 }
 

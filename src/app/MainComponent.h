@@ -7,6 +7,7 @@
 #include "app/FirmwareUpdate.h"
 #include "app/GetPresetsThread.h"
 #include "model/MainCommand.h"
+#include "model/ProgressThread.h"
 #include "app/ShellModel.h"
 #include "controls/ParentComponet.h"
 #include "controls/VolumnLookAndFeel.h"
@@ -78,7 +79,7 @@ public:
     juce::Component* getMainView() { return mainView.get(); }
     GetPresetsThread* getFetchWindow() { return fetchWindow; }
     FirmwareUpdate* getFirmwareUpdate() { return firmwareUpdate.get(); }
-    GetPresetsThread* getFirmwareWindow() { return firmwareWindow; }
+    ProgressThread* getFirmwareWindow() { return firmwareWindow; }
     bool isFirmwareIdle() const { return firmwareIdle; }
     PresetRequestJob* getPresetRequest() { return requestPreset.get(); }
     int getDeviceSoftwareState() const { return deviceSoftwareState; }
@@ -115,7 +116,7 @@ private:
     std::unique_ptr<PresetRequestJob> requestPreset;
     bool firmwareIdle = true;
     std::unique_ptr<FirmwareUpdate> firmwareUpdate;
-    juce::WeakReference<GetPresetsThread> firmwareWindow;
+    juce::WeakReference<ProgressThread> firmwareWindow;
     bool helloHandled = false;
     int deviceSoftwareState = DEVICE_STATE_NONE;
     int timeoutTicks = 0;

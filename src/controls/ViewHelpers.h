@@ -27,6 +27,10 @@ struct AlertRequest
     juce::StringArray buttons;   // results 0, 1, 2 in this order
     bool withIcon = true;
     int dismissResult = 0;       // the result when the box is closed without a button
+    /** A toggle shown under the text when not empty; `toggleState` holds its state before
+        the box and the user's choice after it (a responder may set it). */
+    juce::String toggleText;
+    bool* toggleState = nullptr;
 };
 
 /** Answers message boxes instead of showing them (tests and headless runs). */
@@ -41,7 +45,16 @@ int runAlert (const AlertRequest& request);
 /** A one-button message box of the shared form; returns 0. */
 int showAlertOneButton (const juce::String& title, const juce::String& message, const juce::String& button);
 
-/** A two-button message box of the shared form with the warning icon; 0 or 1 by the button,
-    0 when the box is closed without one. */
+/** A two-button question of the shared form with the warning icon; returns 0 or 1. */
 int showAlertTwoButtons (const juce::String& title, const juce::String& message,
-                         const juce::String& firstButton, const juce::String& secondButton);
+                         const juce::String& button0, const juce::String& button1);
+
+/** A three-button question with the toggle "Don't show this again": once a non-zero answer
+    was given with the toggle on, that answer comes back at once without a box until the
+    program ends; an answer of 0 switches the toggle off. Returns 0, 1 or 2. */
+int showAlertThreeButtons (const juce::String& title, const juce::String& message,
+                           const juce::String& button0, const juce::String& button1,
+                           const juce::String& button2);
+
+/** Forgets the remembered answer of showAlertThreeButtons (a fresh run of the program). */
+void resetAlertThreeButtonsMemory();

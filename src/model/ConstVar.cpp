@@ -1,5 +1,7 @@
 #include "model/ConstVar.h"
 
+#include <mutex>
+
 const juce::String kProductName ("Korvalin II");
 const juce::String kModelDesignation ("KTR-450");
 const juce::String kAppVersion ("1.3.1");
@@ -51,6 +53,49 @@ const juce::String kUpdateAttrProductID ("productID"), kUpdateAttrSoftwareID ("s
 
 const juce::Colour kWhite (0xffffffff);
 
+namespace
+{
+/** The process's one settings object and the lock that keeps other processes off its file
+    while it loads or saves. */
+struct SharedSettings
+{
+    SharedSettings (juce::PropertiesFile::Options options, const juce::File& f)
+        : file (f), processLock (options.applicationName + "." + juce::String::toHexString (f.getFullPathName().hashCode64()))
+    {
+        options.processLock = &processLock;
+        properties.setStorageParameters (options);
+        properties.getUserSettings();   // opened once, here
+    }
+
+    const juce::File file;
+    juce::InterProcessLock processLock;
+    juce::ApplicationProperties properties;
+};
+
+std::mutex sharedSettingsMutex;
+std::shared_ptr<SharedSettings> sharedSettings;
+
+juce::PropertiesFile::Options settingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = kProductName + juce::String (ConstVar::getInstance()->getProductNumber());
+    options.filenameSuffix = "settings";
+    options.folderName = {};
+    options.osxLibrarySubFolder = "Preferences";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return options;
+}
+
+void releaseSharedSettings()
+{
+    const std::lock_guard<std::mutex> lock (sharedSettingsMutex);
+    sharedSettings.reset();
+}
+} // namespace
+
 ConstVar* ConstVar::instance = nullptr;
 
 ConstVar::ConstVar()
@@ -61,6 +106,7 @@ ConstVar::ConstVar()
 
 ConstVar::~ConstVar()
 {
+    releaseSharedSettings();
     if (instance == this)
         instance = nullptr;
 }
@@ -95,22 +141,24 @@ void ConstVar::setUiScale (float scale)
     }
 }
 
-std::unique_ptr<juce::ApplicationProperties> openSettingsFile()
+std::shared_ptr<juce::ApplicationProperties> openSettingsFile()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = kProductName + juce::String (ConstVar::getInstance()->getProductNumber());
-    options.filenameSuffix = "settings";
-    options.folderName = {};
-    options.osxLibrarySubFolder = "Preferences";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
-
-    auto props = std::make_unique<juce::ApplicationProperties>();
-    props->setStorageParameters (options);
-    return props;
+    const auto options = settingsOptions();
+    const auto file = options.getDefaultFile();
+    std::shared_ptr<SharedSettings> shared;
+    {
+        const std::lock_guard<std::mutex> lock (sharedSettingsMutex);
+        // A new object only when the file itself moves (another user folder).
+        if (sharedSettings == nullptr || sharedSettings->file != file)
+            sharedSettings = std::make_shared<SharedSettings> (options, file);
+        shared = sharedSettings;
+    }
+    // Letting go of a handle saves what is pending, as deleting a settings object would.
+    return { &shared->properties, [shared] (juce::ApplicationProperties* p)
+             {
+                 if (auto* settings = p->getUserSettings())
+                     settings->saveIfNeeded();
+             } };
 }
 
 juce::String readStoredPath (juce::PropertiesFile& settings, const juce::String& key)

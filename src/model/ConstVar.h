@@ -97,8 +97,10 @@ private:
 
 // Settings file and patch locations --------------------------------------------------------
 
-/** Opens the application settings file; the caller owns and deletes the result. */
-std::unique_ptr<juce::ApplicationProperties> openSettingsFile();
+/** The application settings file: one object for the whole process, shared by every caller
+    and thread, guarded against other processes by its inter-process lock. Releasing the
+    handle saves pending changes. */
+std::shared_ptr<juce::ApplicationProperties> openSettingsFile();
 
 /** Reads a stored path; an empty value or one naming nothing that exists reads as empty. */
 juce::String readStoredPath (juce::PropertiesFile& settings, const juce::String& key);

@@ -493,7 +493,7 @@ void PresetManager::setPresetAddress (const PresetAddressRecord* r, int)
 void PresetManager::setPatchHeader (const PatchHeaderRecord* r, int)
 {
     const int index = r->patchIndex == 0xFFFF ? 0 : r->patchIndex;
-    if (! isValidPatchIndex (index) || ! isStyle (r->style))
+    if (! isValidPatchIndex (index))
         return;
 
     PresetModel* t = editBuffer.get();
@@ -548,7 +548,7 @@ void PresetManager::setPatchSetting (const PatchSettingRecord* r, int flag)
     {
         case PATCH_SET_VOLUME:      h.volume = v; break;
         case PATCH_SET_TEMPO:       h.tempo = v; break;
-        case PATCH_SET_STYLE:       if (! isStyle (v)) return; h.style = v; break;
+        case PATCH_SET_STYLE:       h.style = v; break;
         case PATCH_SET_LOOP_SEND:   h.loopSend = v; break;
         case PATCH_SET_LOOP_RETURN: h.loopReturn = v; break;
         case PATCH_SET_LOOP_MODE:   h.loopMode = (uint8_t) v; break;
@@ -581,11 +581,8 @@ void PresetManager::setPatchName (const PatchNameRecord* r, int flag)
 
 void PresetManager::setChainOrder (const ChainOrderRecord* r, int flag)
 {
-    if (! isValidPatchIndex (r->patchIndex) || r->marker1 >= 12 || r->marker2 >= 12)
+    if (! isValidPatchIndex (r->patchIndex))
         return;
-    for (auto b : r->order)
-        if (b >= 12)
-            return;
 
     auto apply = [r] (ChainOrderRecord& c)
     {
@@ -842,14 +839,13 @@ void PresetManager::setSystemSettings (const SystemSettingsRecord* r, int flag)
 
 void PresetManager::selectCurrentPatch (int v)
 {
-    for (int i : selection)
-        if (i <= 198 && i < patches.size())
-            patches.getUnchecked (i)->setSelectedMark (0);
-
     {
         const DeliveryLock lock;
         if (! lock.isLocked())
-            return;   // the link is closing on the message thread
+            return;   // the link is closing on the message thread: marks and selection stay
+        for (int i : selection)
+            if (i <= 198 && i < patches.size())
+                patches.getUnchecked (i)->setSelectedMark (0);
         selection = { v };
         if (v != getCurrentPatch())
         {
@@ -1288,6 +1284,16 @@ void PresetManager::setPatchSelected (const PatchSelectRecord* r, int flag)
             changed = 1;
     }
     notify ([&] (UpdateUIListener& l) { l.selectionChanged (selection); });
+}
+
+void PresetManager::setSelection (const PatchSelection& patchIndices)
+{
+    selection.clear();
+    for (int i : patchIndices)
+        if (isValidPatchIndex (i))
+            selection.insert (i);
+    for (int i = 0; i < getNumPresets(); ++i)
+        patches.getUnchecked (i)->setSelectedMark (selection.count (i) > 0 ? 1 : 0);
 }
 
 void PresetManager::loadPatch (int index)

@@ -55,6 +55,9 @@ public:
     /** The blob of a stored patch; empty for an index outside 0 to 197. */
     DeviceMessage getPatchBlob (int index) const;
     const PatchSelection& getSelection() const { return selection; }
+    /** Replaces the selection set with the patch list's own (indices outside 0 to 197 are
+        dropped) and sets the stored patches' selected marks to match; reports nothing. */
+    void setSelection (const PatchSelection& patchIndices);
     int getCurrentPatch() const { return systemSettings.currentPatch; }
 
     void setEditBufferModified (uint8_t value) { editBufferModified = value; }

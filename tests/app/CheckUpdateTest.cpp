@@ -257,6 +257,34 @@ TEST (CheckUpdate, DestroyedWhileWaitingReportsNothing)
     VersionsManager::deleteInstance();
 }
 
+// The worker only fetches: the answer reaches the list and the settings file on the message
+// thread, so nothing is stored while that thread does not run its loop.
+TEST (CheckUpdate, AnswerIsStoredOnTheMessageThread)
+{
+    ScopedTempHome home;
+    storeSetting (kUpdateCacheKey, seedData);
+    LoopbackHttpServer server (replyOf (answerWith ("200", R"([{"version":"1.3.1","debug":0}])")));
+    storeSetting (kKeyUpdateService, server.address());
+    VersionsManager::deleteInstance();
+
+    int reports = 0;
+    CheckUpdate check;
+    check.onFinished = [&] (int) { ++reports; };
+    check.startCheck();
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (check.getThread().isThreadRunning() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+    ASSERT_FALSE (check.getThread().isThreadRunning());
+    EXPECT_EQ (server.requestLines().size(), 1);
+    EXPECT_EQ (*storedVersions(), juce::StringArray ("1.2.9"));
+    EXPECT_EQ (reports, 0);
+
+    ASSERT_TRUE (testing_support::runUntil ([&] { return reports == 1; }, 5000));
+    EXPECT_EQ (*storedVersions(), juce::StringArray ("1.3.1"));
+    EXPECT_EQ (listVersions(), juce::StringArray ("1.3.1"));
+    VersionsManager::deleteInstance();
+}
+
 // An address that is not a web address is never fetched (a file: address would read a file).
 TEST (CheckUpdate, ServiceAddressMustBeAWebAddress)
 {

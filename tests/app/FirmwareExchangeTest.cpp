@@ -136,6 +136,39 @@ TEST_F (UnitExchange, UpdatesEveryPart)
     EXPECT_EQ (unitSoftware.received (UnitUpdateSoftware::data), 63 + 19 + 5 + 132 + 63 + 19 + 5 + 132 + 6 + 3 + 2);
 }
 
+TEST_F (UnitExchange, EmptyPartInTheMiddleGetsASelectButNoHeader)
+{
+    const auto image = makeImage ({ { 0, pattern (40, 1) }, { 2, pattern (20, 2) }, { 16, pattern (10, 3) } });
+    run (image, image);
+
+    const auto header = [] (juce::uint32 length, juce::uint32 packets) {
+        Bytes m { 0x7E, 0x48, 0x02 };
+        for (auto value : { length, packets })
+            for (int shift = 28; shift >= 0; shift -= 4)
+                m.push_back ((juce::uint8) ((value >> shift) & 0x0F));
+        return m;
+    };
+    const Bytes partEnd { 0x7E, 0x48, 0x05, 0x7B };
+    const std::vector<Bytes> expected {
+        { 0x7E, 0x48, 0x01 },
+        { 0x7E, 0x48, 0x7F, 0x00 }, header (40, 3), partEnd,
+        { 0x7E, 0x48, 0x7F, 0x01 }, header (20, 2), partEnd,   // part 1 is empty: part 2's header
+        { 0x7E, 0x48, 0x7F, 0x10 }, header (10, 1), partEnd,
+        { 0x7E, 0x48, 0x07 },
+        { 0x7E, 0x48, 0x09 },
+    };
+    EXPECT_EQ (unitSoftware.controlMessages(), expected);
+    EXPECT_EQ (unitSoftware.commandLog(), (std::vector<std::uint8_t> { 0x01, 0x7F, 0x02, 0x04, 0x04, 0x04, 0x05, 0x7F, 0x02, 0x04,
+                                                                       0x04, 0x05, 0x7F, 0x02, 0x04, 0x05, 0x07, 0x09 }));
+    // A progress report per acknowledged header and per data reply: 1 + 3, 1 + 2, 1 + 1.
+    std::vector<int> posted { FirmwareUpdate::CMD_FIRMWARE_UPDATE_STARTED };
+    posted.insert (posted.end(), 9, FirmwareUpdate::CMD_FIRMWARE_UPDATE_PROGRESS);
+    posted.push_back (FirmwareUpdate::CMD_TRANSFER_FINISHED);
+    EXPECT_EQ (owner.ids, posted);
+    EXPECT_TRUE (unitSoftware.partsMatchImage());
+    EXPECT_EQ (unitSoftware.faults(), std::vector<std::string>());
+}
+
 TEST_F (UnitExchange, RejectedPacketGoesAgain)
 {
     unitSoftware.script (UnitUpdateSoftware::data, 4, Action::reject, 2);

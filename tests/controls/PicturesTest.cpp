@@ -165,18 +165,32 @@ TEST (Pictures, ModulePicturesUseTheModuleColours)
 TEST (Pictures, LanguagePicturesCarryTheirOwnCaptions)
 {
     auto* loader = ResLoader::getInstance();
-    for (auto name : { "default_btn_update.png", "home_btn_import_ir.png", "home_btn_tools_save.png" })
+    auto differing = [] (const juce::Image& a, const juce::Image& b)
     {
-        const auto cn = loader->getImage (juce::String ("cn_") + name);
-        const auto en = loader->getImage (juce::String ("en_") + name);
-        ASSERT_TRUE (cn.isValid() && en.isValid()) << name;
-        ASSERT_EQ (cn.getBounds(), en.getBounds()) << name;
-        int differing = 0;
-        for (int y = 0; y < cn.getHeight(); ++y)
-            for (int x = 0; x < cn.getWidth(); ++x)
-                if (cn.getPixelAt (x, y) != en.getPixelAt (x, y))
-                    ++differing;
-        EXPECT_GT (differing, 20) << name;
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    ++count;
+        return count;
+    };
+    // Every language pair of equal size differs in its words.
+    for (auto name : { "default_btn_update.png", "home_btn_import_ir.png", "home_btn_tools_save.png",
+                       "default_bg_connected.png", "default_bg_disconnected.png" })
+    {
+        const juce::Image pictures[] = { loader->getImage (juce::String ("cn_") + name),
+                                         loader->getImage (juce::String ("en_") + name),
+                                         loader->getImage (juce::String ("jp_") + name) };
+        for (int a = 0; a < 3; ++a)
+            for (int b = a + 1; b < 3; ++b)
+            {
+                ASSERT_TRUE (pictures[a].isValid() && pictures[b].isValid()) << name;
+                if (pictures[a].getBounds() != pictures[b].getBounds())
+                    continue;
+                if (juce::String (name) == "home_btn_tools_save.png" && a == 0 && b == 2)
+                    continue;   // Chinese and Japanese share the word
+                EXPECT_GT (differing (pictures[a], pictures[b]), 20) << name << " " << a << " " << b;
+            }
     }
 }
 

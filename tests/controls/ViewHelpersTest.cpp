@@ -82,7 +82,7 @@ TEST (ViewHelpers, ClosedBoxAnswersItsDismissResult)
                 }
         });
     };
-    const AlertRequest request { "New version", "Download now?", { "Download", "Cancel" }, true, 1 };
+    const AlertRequest request { "New version", "Download now?", { "Download", "Cancel" }, true, 1, {}, nullptr };
     pressInAlert ({});
     EXPECT_EQ (runAlert (request), 1);
     pressInAlert ("Download");

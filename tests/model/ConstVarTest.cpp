@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using testing_support::ScopedTempHome;
 
 TEST (FormatPatchLabel, LabelsAcrossTheBanks)
@@ -103,4 +105,38 @@ TEST (SettingsFile, RoundTripAndLocation)
     EXPECT_EQ (readStoredPath (*settings, kKeyIrImportDir), ""); // names nothing that exists
     EXPECT_EQ (readStoredPath (*settings, kKeyScImportDir), "");  // absent
     EXPECT_TRUE (juce::XmlDocument::parse (settings->getFile()) != nullptr);
+}
+
+TEST (SettingsFile, WritesFromAWorkerAndTheMessageThreadKeepEveryKey)
+{
+    ScopedTempHome home;
+    constexpr int rounds = 40;
+    std::thread worker ([]
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            auto props = openSettingsFile();
+            props->getUserSettings()->setValue ("worker" + juce::String (i), i);
+            props->getUserSettings()->saveIfNeeded();
+        }
+    });
+    for (int i = 0; i < rounds; ++i)
+    {
+        ConstVar::getInstance()->setUiScale (1.0f + (float) i / 100.0f);
+        auto props = openSettingsFile();
+        props->getUserSettings()->setValue ("main" + juce::String (i), i);
+        props->getUserSettings()->saveIfNeeded();
+    }
+    worker.join();
+
+    // The same object for every caller, and the file on disk holds every key.
+    EXPECT_EQ (openSettingsFile().get(), openSettingsFile().get());
+    const auto file = openSettingsFile()->getUserSettings()->getFile();
+    juce::PropertiesFile fromDisk (file, juce::PropertiesFile::Options());
+    for (int i = 0; i < rounds; ++i)
+    {
+        EXPECT_EQ (fromDisk.getIntValue ("worker" + juce::String (i), -1), i);
+        EXPECT_EQ (fromDisk.getIntValue ("main" + juce::String (i), -1), i);
+    }
+    EXPECT_NEAR (fromDisk.getDoubleValue (kKeyWindowSize), 1.0 + (rounds - 1) / 100.0, 1e-6);
 }

@@ -2,6 +2,7 @@
 // reaches the views, and every local edit reaches the unit as the bytes of its record.
 #include "model/VersionsManager.h"
 #include "harness/Harness.h"
+#include "link/DeliveryLock.h"
 #include "link/LinkTestSupport.h"
 #include "link/ReceivedMsgHandle.h"
 #include "link/RecordTestBytes.h"
@@ -12,6 +13,9 @@
 #include "virtual_unit/UnitRecordsPlug.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
 
 using namespace link_test;
 using record_test::hex;
@@ -591,11 +595,6 @@ TEST_F (PresetManagerTest, OutOfRangeIndicesFromTheUnitChangeNothing)
         vr::put16 (p.data() + 2, (uint16_t) value);
         return p;
     };
-    vr::Bytes badChain = hex ("05 00 03 09 00 01 02 03 04 05 06 07 08 09 0A 0C");
-    vr::Bytes badMarker = hex ("05 00 0C 09 00 01 02 03 04 05 06 07 08 09 0A 0B");
-    vr::Bytes header (88, 0);
-    vr::put16 (header.data(), 9);
-    vr::put16 (header.data() + 8, 20);
     vr::Bytes headerIndex (88, 0);
     vr::put16 (headerIndex.data(), 200);
     vr::Bytes fsParam = hex ("03 00 01 05");
@@ -611,9 +610,6 @@ TEST_F (PresetManagerTest, OutOfRangeIndicesFromTheUnitChangeNothing)
         { "patch name 198", nameRecord (0x0007, 198, "Nope") },
         { "patch label 300", cat ({ address (1, 5), nameRecord (0x0009, 300, "Nope") }) },
         { "selected module 12", cat ({ address (0, 5), rec (0x0013, hex ("0C 00 00 00")) }) },
-        { "chain order byte 12", cat ({ address (1, 5), rec (0x0008, badChain) }) },
-        { "chain marker 12", cat ({ address (0, 5), rec (0x0008, badMarker) }) },
-        { "header style 20", cat ({ address (1, 9), rec (0x0002, header) }) },
         { "header index 200", cat ({ address (0, 5), rec (0x0002, headerIndex) }) },
         { "EXP target module 12", cat ({ address (0, 5), rec (0x000D, hex ("01 0C 00 00")) }) },
         { "EXP assign entry 3", cat ({ address (0, 5), rec (0x000C, hex ("03 02 00 00 00 00 C8 42 00 00 00 00")) }) },
@@ -634,6 +630,227 @@ TEST_F (PresetManagerTest, OutOfRangeIndicesFromTheUnitChangeNothing)
         EXPECT_TRUE (after == before) << c.name << ": first difference at " << (diff.first - before.begin());
         EXPECT_TRUE (ui.take().empty()) << c.name;
     }
+}
+
+TEST_F (PresetManagerTest, DataValuesFromTheUnitAreKeptAsTheyCome)
+{
+    // Values the editor does not index by (chain markers, order bytes, style) are stored
+    // whatever they are; only indices that choose where data goes make a record be ignored.
+    const vr::Bytes chain = hex ("05 00 0C 0E 00 01 02 03 04 05 06 07 08 09 0A 0F");
+    vr::Bytes header (88, 0);
+    vr::put16 (header.data(), 9);
+    vr::put16 (header.data() + 2, 133);   // tempo
+    vr::put16 (header.data() + 8, 20);    // style
+    std::memcpy (header.data() + 16, "Far", 3);
+
+    struct Case
+    {
+        const char* name;
+        vr::Bytes message;
+        std::function<void()> check;
+        std::vector<std::string> immediate;
+    };
+    const Case cases[] = {
+        { "chain order of the edit buffer", cat ({ address (0, 5), rec (0x0008, chain) }),
+          [&]
+          {
+              const auto& c = manager->getEditBuffer()->chain;
+              EXPECT_EQ (toHex (&c.marker1, 14), toHex (chain.data() + 2, 14));
+          }, { "chainOrderChanged" } },
+        { "chain order of a stored patch", cat ({ address (1, 5), rec (0x0008, chain) }),
+          [&]
+          {
+              // Sent back as it came.
+              const auto blob = manager->getPatches()[5]->serialize();
+              const auto at = std::search (blob.begin(), blob.end(), chain.begin(), chain.end());
+              EXPECT_NE (at, blob.end());
+          }, {} },
+        { "header with style 20", cat ({ address (1, 9), rec (0x0002, header) }),
+          [&]
+          {
+              const auto& h = manager->getPatches()[9]->header;
+              EXPECT_EQ (h.style, 20);
+              EXPECT_EQ (h.tempo, 133);
+              EXPECT_EQ (readPatchName (h), "Far");
+          }, {} },
+        { "style setting 25", cat ({ address (0, 5), rec (0x0006, hex ("02 00 19 00")) }),
+          [&] { EXPECT_EQ (manager->getEditBuffer()->header.style, 25); }, {} },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        manager->changed = 0;
+        report ({ c.message });
+        c.check();
+        EXPECT_EQ (ui.take(), c.immediate);
+        EXPECT_EQ (manager->changed, 1);
+    }
+}
+
+TEST_F (PresetManagerTest, CurrentPatchThatCannotTakeTheLockLeavesMarksAndSelectionAgreeing)
+{
+    for (int i : { 3, 9 })
+    {
+        PatchSelectRecord s; s.patchIndex = (uint16_t) i; s.selected = 1;
+        manager->setPatchSelected (&s, 0);
+    }
+    ui.take();
+    const auto selection = manager->getSelection();
+    {
+        // The link is closing: the unit's report on the input thread gets no lock.
+        const DeliveryLock::ScopedClosing closing;
+        std::thread input ([&]
+        {
+            SystemParamRecord p; p.selector = SYS_CURRENT_PATCH; p.value = 12;
+            manager->setSystemParam (&p, 0);
+        });
+        input.join();
+    }
+    EXPECT_EQ (manager->getSelection(), selection);
+    for (int i : selection)
+        EXPECT_EQ (manager->getPatches()[i]->getSelectedMark(), 1) << i;
+    EXPECT_EQ (manager->getPatches()[12]->getSelectedMark(), 0);
+    EXPECT_EQ (manager->getCurrentPatch(), 5);
+    EXPECT_TRUE (ui.take().empty());
+
+    // With the lock the same report moves marks and selection together.
+    SystemParamRecord p; p.selector = SYS_CURRENT_PATCH; p.value = 12;
+    manager->setSystemParam (&p, 0);
+    EXPECT_EQ (manager->getSelection(), (std::set<int> { 12 }));
+    EXPECT_EQ (manager->getPatches()[3]->getSelectedMark(), 0);
+    EXPECT_EQ (manager->getPatches()[9]->getSelectedMark(), 0);
+    EXPECT_EQ (manager->getCurrentPatch(), 12);
+}
+
+TEST_F (PresetManagerTest, SaveCurrentMarkAndSaveAs)
+{
+    auto* e = manager->getEditBuffer();
+    auto select = [&] (int i, int on)
+    {
+        PatchSelectRecord s; s.patchIndex = (uint16_t) i; s.selected = (uint8_t) on;
+        manager->setPatchSelected (&s, 0);
+    };
+
+    // Save current (7): the save record goes out and the stored patch takes the edit buffer.
+    writePatchName (e->header, "Edited");
+    e->header.tempo = 99;
+    manager->editBufferModified = 1;
+    manager->listChanged = 0;
+    manager->presetMenuAction ({ 5 }, 7);
+    EXPECT_EQ (sent(), (std::vector<std::string> { "18 " + toHex (hex ("03 20 14 00 05 00 00 00 45 64 69 74 65 64 00*10")) }));
+    EXPECT_EQ (readPatchName (manager->getPatches()[5]->header), "Edited");
+    EXPECT_EQ (manager->getPatches()[5]->header.tempo, 99);
+    EXPECT_EQ (manager->editBufferModified, 0);
+    EXPECT_EQ (manager->listChanged, 1);
+    settle();
+
+    // Mark (8): of the selection only the current patch keeps its mark.
+    for (int i : { 3, 5, 9 })
+        select (i, 1);
+    manager->presetMenuAction ({}, 8);
+    EXPECT_EQ (manager->getPatches()[3]->getSelectedMark(), 0);
+    EXPECT_EQ (manager->getPatches()[9]->getSelectedMark(), 0);
+    EXPECT_EQ (manager->getPatches()[5]->getSelectedMark(), 1);
+    EXPECT_EQ (e->getSelectedMark(), 1);
+    EXPECT_TRUE (sent().empty());
+
+    // Index 999 changes no selection and shows the selection again.
+    ui.take();
+    const auto selection = manager->getSelection();
+    select (kPatchSelectAll, 0);
+    EXPECT_EQ (manager->getSelection(), selection);
+    EXPECT_EQ (ui.take(), (std::vector<std::string> { "selectionChanged 3 5 9" }));
+
+    // Save as: named and stored under the new index, the old location loses its mark.
+    SavePatchRecord as; as.index = 12; writeName16 (as, "AsNew");
+    manager->saveEditBufferAs (&as, 1);
+    EXPECT_EQ (sent(), (std::vector<std::string> { "18 " + toHex (hex ("03 20 14 00 0C 00 00 00 41 73 4E 65 77 00*11")) }));
+    EXPECT_EQ (readPatchName (e->header), "AsNew");
+    EXPECT_EQ (e->header.patchIndex, 12);
+    EXPECT_EQ (readPatchName (manager->getPatches()[12]->header), "AsNew");
+    EXPECT_EQ (manager->getPatches()[12]->header.tempo, 99);
+    EXPECT_EQ (manager->getPatches()[12]->header.patchIndex, 12);
+    EXPECT_EQ (manager->getPatches()[5]->getSelectedMark(), 0);
+    EXPECT_EQ (readPatchName (manager->getPatches()[5]->header), "Edited");
+    as.index = 198;
+    manager->saveEditBufferAs (&as, 1);
+    EXPECT_TRUE (sent().empty());
+    EXPECT_EQ (e->header.patchIndex, 12);
+}
+
+TEST_F (PresetManagerTest, SystemSelectorsWithEffectsBeyondTheSettings)
+{
+    auto* irEntry = [&]() -> AlgorithmModel*
+    {
+        for (auto* entry : DataManager::getInstance()->getAlgorithms ("CAB"))
+            if (entry->code == ConstVar::getInstance()->getUserIrCodeBase() + 4)
+                return entry;
+        return nullptr;
+    }();
+    ASSERT_NE (irEntry, nullptr);
+    const auto keptName = irEntry->name;
+    const auto keptValue = irEntry->slotValue;
+    irEntry->name = "My IR";
+    irEntry->slotValue = 77;
+    const auto* payload = reinterpret_cast<const uint8_t*> (&manager->systemSettings) + 4;
+
+    struct Case
+    {
+        const char* name;
+        int selector, value, flag;
+        std::vector<std::string> views;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        { "user IR deleted on the unit", 23, 4, 0, {}, [&]
+          {
+              EXPECT_EQ (irEntry->name, "");
+              EXPECT_EQ (irEntry->slotValue, 0u);
+          } },
+        { "drum byte from the unit", 25, 0x0107, 0, { "drumPlayChanged" }, [&]
+          {
+              EXPECT_EQ (manager->getEditBuffer()->header.drumByte, 7);
+              EXPECT_EQ (manager->expSettingsRefresh, 1);
+              EXPECT_EQ (manager->expPanelRefresh, 1);
+          } },
+        { "drum byte from a view", 25, 9, 1, {}, [&] { EXPECT_EQ (manager->getEditBuffer()->header.drumByte, 9); } },
+        { "global EQ switch from the unit", 30, 1, 0, { "globalEqChanged" }, [&] { EXPECT_EQ (vr::get16 (payload + 60), 1); } },
+        { "global EQ switch from a view", 30, 0, 1, {}, [&] { EXPECT_EQ (vr::get16 (payload + 60), 0); } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        manager->expSettingsRefresh = manager->expPanelRefresh = 0;
+        SystemParamRecord p; p.selector = (uint16_t) c.selector; p.value = (uint16_t) c.value;
+        manager->setSystemParam (&p, c.flag);
+        c.check();
+        EXPECT_EQ (ui.take(), c.views);
+        EXPECT_EQ (sent().size(), c.flag == 1 ? 1u : 0u);
+    }
+    irEntry->name = keptName;
+    irEntry->slotValue = keptValue;
+}
+
+TEST_F (PresetManagerTest, FootswitchRecordIsCopiedWhole)
+{
+    FootswitchRecord r;
+    r.length = 40;   // the stored copy has its nominal length whatever the record says
+    r.recordIndex = 2;
+    auto* bytes = reinterpret_cast<uint8_t*> (&r);
+    for (int i = 6; i < 50; ++i)
+        bytes[i] = (uint8_t) (i * 3);
+    const auto others = toHex (manager->footswitches, 2 * sizeof (FootswitchRecord));
+
+    manager->setFootswitch (&r, 0);
+    const auto& stored = manager->footswitches[2];
+    EXPECT_EQ (stored.length, 46);
+    EXPECT_EQ (toHex (reinterpret_cast<const uint8_t*> (&stored) + 4, 46), toHex (bytes + 4, 46));
+    EXPECT_EQ (toHex (manager->footswitches, 2 * sizeof (FootswitchRecord)), others);
+    EXPECT_TRUE (sent().empty());
+
+    manager->setFootswitch (&r, 1);
+    r.length = 46;
+    EXPECT_EQ (sent(), (std::vector<std::string> { "18 " + toHex (bytes, 50) }));
 }
 
 TEST_F (PresetManagerTest, MovesResortTheListAndRefuseHiddenLocations)

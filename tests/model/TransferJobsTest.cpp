@@ -141,13 +141,16 @@ struct TransferJobsTest : ::testing::Test
                 ++differing;
         }
         EXPECT_EQ (differing, 0);
-        // The edit buffer, but for the selected-module word of its chain record (type 0x0008),
-        // which the editor keeps for its own view.
+        // The edit buffer, every byte but the patch index of its chain record (type 0x0008),
+        // which in the model's edit buffer still names patch 5 after the fetch. Nothing sends
+        // it back: the chain view sends the shown patch's header index, and uploads write the
+        // field anew.
+        EXPECT_EQ (manager->getEditBuffer()->chain.patchIndex, 5);
         auto edit = manager->getEditBuffer()->serialize();
         auto unitEdit = records.editBuffer.records;
-        const auto chain = hexOf (unitEdit.data(), kPresetRecordBytes).find ("08001000");
-        ASSERT_NE (chain, std::string::npos);
-        for (size_t k = chain / 2 + 4; k < chain / 2 + 6; ++k)
+        const size_t chainIndex = vr::UnitPatch::chain + 4;
+        ASSERT_EQ (vr::get16 (unitEdit.data() + vr::UnitPatch::chain), 0x0008);
+        for (size_t k = chainIndex; k < chainIndex + 2; ++k)
             edit.set ((int) k, unitEdit[k] = 0);
         EXPECT_EQ (hexOf (edit.getRawDataPointer(), kPresetRecordBytes), hexOf (unitEdit.data(), kPresetRecordBytes));
         for (size_t i = 0; i < records.styleNames.size(); ++i)

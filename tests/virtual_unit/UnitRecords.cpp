@@ -601,17 +601,8 @@ void UnitRecords::applyRecord (uint16_t type, const uint8_t* p, std::vector<Byte
                 out.push_back (std::move (m));
             }
             break;
-        case 0x2007:
-            if (w0 < numPatches && w2 < numPatches && w0 != w2)
-            {
-                const auto moved = stored[w0];
-                if (w0 < w2)
-                    std::move (stored.begin() + w0 + 1, stored.begin() + w2 + 1, stored.begin() + w0);
-                else
-                    std::move_backward (stored.begin() + w2, stored.begin() + w0, stored.begin() + w0 + 1);
-                stored[w2] = moved;
-            }
-            break;
+        case 0x2007: movePatch (w0, w2); break;
+        case 0x2008: ++orderCommits; break;
         case 0x2009:
             if (w0 < numPatches)
                 stored[w0] = UnitPatch::empty (w0);
@@ -619,6 +610,29 @@ void UnitRecords::applyRecord (uint16_t type, const uint8_t* p, std::vector<Byte
         default:
             break;
     }
+}
+
+void UnitRecords::movePatch (int from, int to)
+{
+    // The patch comes to stand in front of the one at `to`: moving towards the start it
+    // lands at `to`, towards the end at `to` - 1; 198 is the place after the last patch.
+    if (from >= numPatches || to > numPatches)
+        return;
+    const int landing = to > from ? to - 1 : to;
+    if (landing == from)
+        return;
+    const auto moved = stored[(size_t) from];
+    if (landing > from)
+        std::move (stored.begin() + from + 1, stored.begin() + landing + 1, stored.begin() + from);
+    else
+        std::move_backward (stored.begin() + landing, stored.begin() + from, stored.begin() + from + 1);
+    stored[(size_t) landing] = moved;
+    for (int i = std::min (from, landing); i <= std::max (from, landing); ++i)
+    {
+        put16 (stored[(size_t) i].payload (UnitPatch::header), uint16_t (i));
+        put16 (stored[(size_t) i].payload (UnitPatch::chain), uint16_t (i));
+    }
+    moves.emplace_back (from, to);
 }
 
 std::vector<Bytes> UnitRecords::turnKnob (int module, int param, float value)

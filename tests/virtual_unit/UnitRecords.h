@@ -112,6 +112,11 @@ public:
     std::array<UnitSlot, numClones> clones;
     uint16_t helloState = 1, helloVariant = 0;
 
+    /** The patch moves applied (from, to, as received) and the order commits received;
+        a commit changes nothing on the unit. */
+    std::vector<std::pair<int, int>> moves;
+    int orderCommits = 0;
+
     /** Every message received, with its packet type. */
     std::vector<std::pair<uint8_t, Bytes>> received;
 
@@ -124,6 +129,7 @@ private:
     void answerRead (uint16_t type, const uint8_t* p, uint16_t length, std::vector<Bytes>& out);
     UnitPatch* addressedPatch();
     void loadEditBuffer (int index);
+    void movePatch (int from, int to);
     void setSystemParam (uint16_t selector, uint16_t value);
     Bytes slotInfo (uint16_t type, int slot) const;
     void finish (std::vector<Bytes>& out);

@@ -111,6 +111,8 @@ void UnitUpdateSoftware::handle (vu::VirtualUnit& target, const Bytes& midi)
     {
         const std::lock_guard<std::mutex> lock (mutex);
         log.push_back (command);
+        if (command != data)
+            messageLog.emplace_back (midi.begin() + 1, midi.end() - 1);
         const int occurrence = ++counts[command];
         action = actionFor (command, occurrence);
 
@@ -130,6 +132,7 @@ void UnitUpdateSoftware::handle (vu::VirtualUnit& target, const Bytes& midi)
                     normal.back() = F7;
                 }
                 selectedPart = -1;
+                selectAwaitsHeader = false;
                 filed.clear();
                 done = false;
                 break;
@@ -142,9 +145,12 @@ void UnitUpdateSoftware::handle (vu::VirtualUnit& target, const Bytes& midi)
                 const int part = midi.size() > 5 ? midi[4] : -1;
                 if (part != 0 && part != 1 && part != 2 && part != 16)
                     fault ("part select names part " + std::to_string (part));
+                if (selectAwaitsHeader)
+                    fault ("part select " + std::to_string (part) + " after a part select with no header or part end");
                 if (action == Action::reply)
                 {
                     selectedPart = part;
+                    selectAwaitsHeader = true;
                     headerSeen = false;
                     nibbles.clear();
                     nextPacket = 0;
@@ -171,6 +177,10 @@ void UnitUpdateSoftware::handle (vu::VirtualUnit& target, const Bytes& midi)
                     fault ("part header packet count " + std::to_string (count) + " for " + std::to_string (length) + " bytes");
                 if (action == Action::reply)
                 {
+                    // A selected part that is empty gets no header: this one belongs to the
+                    // next part with data.
+                    selectedPart = partWithDataFrom (selectedPart);
+                    selectAwaitsHeader = false;
                     headerSeen = true;
                     partLength = length;
                     partPacketCount = count;
@@ -224,6 +234,8 @@ void UnitUpdateSoftware::handle (vu::VirtualUnit& target, const Bytes& midi)
             {
                 if (midi.size() != 6 || midi[4] != 0x7B)
                     fault ("malformed part end");
+                if (action == Action::reply)
+                    selectAwaitsHeader = false;
                 if (headerSeen && action == Action::reply)
                 {
                     if ((std::uint32_t) nextPacket != partPacketCount)
@@ -292,16 +304,34 @@ std::map<int, Bytes> UnitUpdateSoftware::parts() const
 std::map<int, Bytes> UnitUpdateSoftware::expectedParts() const
 {
     const std::lock_guard<std::mutex> lock (mutex);
+    return partsOf (image);
+}
+
+int UnitUpdateSoftware::partWithDataFrom (int part) const
+{
+    if (image.empty())
+        return part;
+    const auto withData = partsOf (image);
+    const int order[] = { 0, 1, 2, 16 };
+    const auto* at = std::find (std::begin (order), std::end (order), part);
+    for (; at != std::end (order); ++at)
+        if (withData.count (*at) != 0)
+            return *at;
+    return part;
+}
+
+std::map<int, Bytes> UnitUpdateSoftware::partsOf (const Bytes& frmw)
+{
     // The part table at 48 holds parts 0, 16, 1 and 2; offsets count from 48.
     std::map<int, Bytes> result;
     const int tableOrder[] = { 0, 16, 1, 2 };
     for (std::size_t i = 0; i < 4; ++i)
     {
-        const std::uint64_t offset = std::uint64_t (le32 (image, 48 + 8 * i)) + 48;
-        const std::uint64_t length = le32 (image, 52 + 8 * i);
-        if (length == 0 || offset + length > image.size())
+        const std::uint64_t offset = std::uint64_t (le32 (frmw, 48 + 8 * i)) + 48;
+        const std::uint64_t length = le32 (frmw, 52 + 8 * i);
+        if (length == 0 || offset + length > frmw.size())
             continue;
-        result[tableOrder[i]] = Bytes (image.begin() + (long) offset, image.begin() + (long) (offset + length));
+        result[tableOrder[i]] = Bytes (frmw.begin() + (long) offset, frmw.begin() + (long) (offset + length));
     }
     return result;
 }
@@ -328,6 +358,12 @@ std::vector<std::uint8_t> UnitUpdateSoftware::commandLog() const
 {
     const std::lock_guard<std::mutex> lock (mutex);
     return log;
+}
+
+std::vector<Bytes> UnitUpdateSoftware::controlMessages() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return messageLog;
 }
 
 bool UnitUpdateSoftware::finished() const

@@ -70,6 +70,8 @@ public:
     int received (Command command) const;
     /** The editor's messages in order, as command bytes. */
     std::vector<std::uint8_t> commandLog() const;
+    /** Every message but the data packets, in order (without F0 and F7). */
+    std::vector<Bytes> controlMessages() const;
     /** The final message came and the unit runs its normal software again. */
     bool finished() const;
 
@@ -85,6 +87,10 @@ private:
     Action actionFor (std::uint8_t command, int occurrence) const;
     void answer (vu::VirtualUnit& unit, Action action, const Bytes& normal, std::uint8_t command);
     void fault (const std::string& text);
+    /** The part a header after the select of this part belongs to: the part itself, or the
+        next one in sending order that holds data in the expected image. */
+    int partWithDataFrom (int part) const;
+    static std::map<int, Bytes> partsOf (const Bytes& image);
 
     struct Rule
     {
@@ -105,6 +111,8 @@ private:
 
     Bytes image;
     int selectedPart = -1;
+    bool selectAwaitsHeader = false;
+    std::vector<Bytes> messageLog;
     bool headerSeen = false;
     std::uint32_t partLength = 0, partPacketCount = 0;
     int nextPacket = 0;

@@ -516,7 +516,11 @@ void paintScreenBackground (juce::Graphics& g, const Picture& p)
     drawText (g, p, "Korvalin II", Rect (0, centre.y + 110 * u, p.w(), 60 * u), 48 * u,
               connected ? kText : kText.withAlpha (0.7f), true);
     drawText (g, p, "KTR-450", Rect (0, centre.y + 170 * u, p.w(), 30 * u), 20 * u, connected ? kGold : kMuted);
-    drawGlyph (g, "plug", Rect (36 * u, 36 * u).withCentre ({ centre.x, centre.y + 250 * u }),
+    // The words in the picture's language: a unit is connected, or none is. Everything stays
+    // above the connected screen's update button at 83 % of the height.
+    drawText (g, p, p.caption, Rect (0, centre.y + 204 * u, p.w(), 34 * u), 26 * u,
+              connected ? kText : kText.withAlpha (0.7f), true);
+    drawGlyph (g, "plug", Rect (28 * u, 28 * u).withCentre ({ centre.x, centre.y + 258 * u }),
                connected ? kGold : kMuted, 0.9f);
 }
 
@@ -882,41 +886,51 @@ void paintGeneralPage (juce::Graphics& g, const Picture& p)
 
 /** Global EQ: the picture is stretched over (10, 40) to 10 units before the right edge and
     8 before the bottom of the 495 x 470 page. The curve view at (5, 49, 460, 200) maps
-    20 Hz..20 kHz logarithmically onto x 12..448 and +25..-25 dB onto its height. */
+    20 Hz..20 kHz logarithmically onto its x 12..448 and +25..-25 dB onto its height (4 units
+    a decibel, 0 dB on its middle line); the numbers stand right of the grid, the frequency
+    labels below it. The band controls stand in six columns at x 58 + 72 c (58 wide) and
+    three rows at y 326 + 48 r (30 high, the value box in the lower half): the band captions
+    above the columns, Freq, Gain and Q with their units left of the rows. */
 void paintGlobalEqPage (juce::Graphics& g, const Picture& p)
 {
     drawPageGround (g, p);
     const PageMap at (p, 10, 40, 475, 422);
-    const auto grid = at (17, 49, 436, 200);
+    const auto grid = at (5 + 12, 49, 436, 200);
+
+    g.setColour (kBack.darker (0.3f));
+    g.fillRect (at (5, 49, 460, 200));
     for (int i = 0; i <= 10; ++i)
     {
         const float y = grid.getY() + grid.getHeight() * (float) i / 10.0f;
         g.setColour (i == 5 ? kMuted : kEdge.brighter (0.15f));
-        g.fillRect (Rect (grid.getX(), y - 0.5f, grid.getWidth(), 1.0f));
+        g.fillRect (Rect (grid.getX(), y - 0.5f * at.ky, grid.getWidth(), at.ky));
         const int db = 25 - 5 * i;
-        drawText (g, p, (db > 0 ? "+" : "") + juce::String (db), Rect (grid.getRight() + 8, y - 10, 48, 20),
-                  at.text (8), kMuted, false, juce::Justification::centredLeft);
+        const auto number = (db > 0 ? "+" : "") + juce::String (db);
+        const float top = juce::jlimit (grid.getY(), grid.getBottom() - at.ky * 12, y - at.ky * 6);
+        drawText (g, p, number, Rect (grid.getRight() + at.kx * 4, top, at.kx * 26, at.ky * 12),
+                  at.text (9), kMuted, false, juce::Justification::centredLeft);
     }
     const float freqs[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
     const char* labels[] = { "20", "50", "100", "200", "500", "1.0k", "2.0k", "5.0k", "10.0k", "20.0k" };
     for (int i = 0; i < 10; ++i)
     {
         const float x = grid.getX() + grid.getWidth() * std::log10 (freqs[i] / 20.0f) / 3.0f;
-        g.setColour (kEdge);
-        g.fillRect (Rect (x - 0.5f, grid.getY(), 1.0f, grid.getHeight()));
-        drawText (g, p, labels[i], Rect (x - 34, grid.getBottom() + 4, 68, 22), at.text (8), kMuted);
+        g.setColour (kEdge.brighter (0.05f));
+        g.fillRect (Rect (x - 0.5f * at.kx, grid.getY(), at.kx, grid.getHeight()));
+        drawText (g, p, labels[i], Rect (x - at.kx * 20, grid.getBottom() + at.ky * 3, at.kx * 40, at.ky * 14),
+                  at.text (10), kMuted);
     }
-    // The band controls: columns at x 58 + 72 c (58 wide), rows at y 326 + 48 r (30 high).
+
     const auto captions = captionsOf (p, 9);
-    drawGroup (g, p, at (14, 290, 468, 170), {}, at.text (12));
+    drawGroup (g, p, at (14, 292, 468, 164), {}, at.text (12));
     for (int c = 0; c < 6; ++c)
-        drawText (g, p, captions[c], at (58 + 72.0f * (float) c - 7, 300, 72, 20), at.text (12), kGold, true);
+        drawText (g, p, captions[c], at (58 + 72.0f * (float) c - 7, 302, 72, 20), at.text (12), kGold, true);
     const char* units[] = { "Hz", "dB", "" };
     for (int r = 0; r < 3; ++r)
     {
         const float y = 326 + 48.0f * (float) r;
-        drawCaption (g, p, captions[6 + r], at (16, y, 38, 16), at.text (11));
-        drawText (g, p, units[r], at (16, y + 15, 38, 14), at.text (9), kMuted, false, juce::Justification::centredRight);
+        drawCaption (g, p, captions[6 + r], at (16, y, 40, 16), at.text (11));
+        drawText (g, p, units[r], at (16, y + 15, 40, 15), at.text (10), kMuted, false, juce::Justification::centredRight);
     }
 }
 
@@ -1079,19 +1093,25 @@ void paintFolderButton (juce::Graphics& g, const Picture& p)
     }
     else if (name == "settings_eq_btn")
     {
-        // A band handle of the EQ curve, numbered for the four peaking bands.
+        // A band handle of the EQ curve, one colour a band, marked with the band.
         const auto band = p.base.fromFirstOccurrenceOf ("settings_eq_btn_", false, false).upToFirstOccurrenceOf ("_", false, false);
+        const char* const bandNames[] = { "lowcut", "lowshelf", "band1", "band2", "band3", "band4", "highshelf", "highcut" };
+        const juce::uint32 bandColours[] = { 0xff4b66ed, 0xff6e868c, 0xffe62d29, 0xfff26f16,
+                                             0xff13ce3a, 0xff16d8c0, 0xff8d21f6, 0xffb32cb7 };
+        auto colour = kFace;
+        for (int i = 0; i < 8; ++i)
+            if (band == bandNames[i])
+                colour = juce::Colour (bandColours[i]);
         const auto ball = r.reduced (r.getWidth() * 0.12f);
         g.setColour (kBack.withAlpha (0.6f));
         g.fillEllipse (ball.translated (0, 2));
-        g.setColour (band.startsWith ("band") ? kGold : kBlue);
+        g.setColour (colour);
         g.fillEllipse (ball);
         g.setColour (kText);
         g.drawEllipse (ball.reduced (1.5f), 2.0f);
         const auto mark = band.startsWith ("band") ? band.getLastCharacters (1)
                         : band == "lowcut" ? "L" : band == "highcut" ? "H" : band == "lowshelf" ? "LS" : "HS";
-        drawText (g, p, mark, ball, ball.getHeight() * (mark.length() > 1 ? 0.42f : 0.55f),
-                  band.startsWith ("band") ? kBack : kText, true);
+        drawText (g, p, mark, ball, ball.getHeight() * (mark.length() > 1 ? 0.42f : 0.55f), kText, true);
     }
     else if (name == "iknow" || name == "patch_btn_cancel")
     {

@@ -3,24 +3,17 @@
 #include "controls/ViewHelpers.h"
 #include "model/ConstVar.h"
 
-namespace
-{
-juce::Font searchFont()
-{
-    return makeScaledFont ((int) (16.0f * ConstVar::getInstance()->getUiScale()));
-}
-} // namespace
-
-SearchBar::SearchBar (juce::TextEditor::Listener* listener) : textListener (listener)
+SearchBar::SearchBar (juce::TextEditor::Listener* listener)
+    : textListener (listener)
 {
     editor.setMultiLine (false);
     addAndMakeVisible (editor);
-    editor.setTextToShowWhenEmpty (TRANS ("Search"), juce::Colour (0xff808080));
+    editor.setTextToShowWhenEmpty (juce::translate ("Search"), juce::Colour (0xff808080));
     if (textListener != nullptr)
         editor.addListener (textListener);
     editor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00ffffff));
     editor.setLookAndFeel (&editorLook);
-    editor.setFont (searchFont());
+    editor.setFont (editorFont());
     editor.setSelectAllWhenFocused (true);
 }
 
@@ -31,6 +24,11 @@ SearchBar::~SearchBar()
     editor.setLookAndFeel (nullptr);
 }
 
+juce::Font SearchBar::editorFont()
+{
+    return makeScaledFont ((int) (16 * ConstVar::getInstance()->getUiScale()));
+}
+
 void SearchBar::setBackgroundColour (juce::Colour colour)
 {
     fillColour = colour;
@@ -39,7 +37,7 @@ void SearchBar::setBackgroundColour (juce::Colour colour)
 
 void SearchBar::resized()
 {
-    const auto font = searchFont();
+    const auto font = editorFont();
     editor.setFont (font);
     editor.applyFontToAllText (font);
     const int w = getWidth(), h = getHeight();
@@ -48,6 +46,8 @@ void SearchBar::resized()
 
 void SearchBar::paint (juce::Graphics& g)
 {
+    if (g.getClipBounds().isEmpty())
+        return;
     g.setColour (fillColour);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
 }

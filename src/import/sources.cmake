@@ -1,0 +1,8 @@
+list(APPEND KORVALIN_SOURCES
+    import/CloneAnalyser.cpp
+    import/CloneBlock.cpp
+    import/CloneChain.cpp
+    import/CloneSpectral.cpp
+    import/RealFft.cpp
+    import/Resample.cpp
+)

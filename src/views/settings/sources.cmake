@@ -1,0 +1,4 @@
+list(APPEND KORVALIN_SOURCES
+    views/settings/GlobalEQ.cpp
+    views/settings/ZREQCoordinatesView.cpp
+)
