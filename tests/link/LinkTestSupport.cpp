@@ -1,6 +1,7 @@
 #include "link/LinkTestSupport.h"
 
 #include "harness/Harness.h"
+#include "link/RecordTestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,16 @@ bool LinkRig::connectAndSettle()
 bool LinkRig::settle()
 {
     return waitFor ([this] { return unit.isIdle(); });
+}
+
+std::vector<std::string> LinkRig::takeSentMessages()
+{
+    pumpAll();
+    std::vector<std::string> out;
+    for (auto& m : unit.receivedMessages())
+        out.push_back (std::to_string (m.packetType) + " " + record_test::toHex (m.bytes));
+    unit.clearLogs();
+    return out;
 }
 
 std::vector<juce::int64> LinkRig::pumpAll (int maxSteps)

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace link_test
@@ -151,6 +152,10 @@ public:
     /** Pumps until the queue and the current message are done; each held-back step moves the
         clock by 1 ms. Returns the clock time at which each MIDI message reached the unit. */
     std::vector<juce::int64> pumpAll (int maxSteps = 100000);
+
+    /** Pumps the queue out and returns the whole messages that reached the unit since the
+        last call, each as its packet type, a blank and its bytes in hex. */
+    std::vector<std::string> takeSentMessages();
 
     ManualClock clock;
     vu::VirtualUnit unit;

@@ -173,15 +173,7 @@ struct PresetManagerTest : ::testing::Test
     }
 
     /** Pumps the queue out and returns what reached the unit: packet type, then the bytes. */
-    std::vector<std::string> sent()
-    {
-        rig.pumpAll();
-        std::vector<std::string> out;
-        for (auto& m : rig.unit.receivedMessages())
-            out.push_back (std::to_string (m.packetType) + " " + toHex (m.bytes));
-        rig.unit.clearLogs();
-        return out;
-    }
+    std::vector<std::string> sent() { return rig.takeSentMessages(); }
 
     /** Everything a record from the unit could touch. */
     std::string snapshot()

@@ -97,15 +97,15 @@ void ModuleCell::algorithmChosen (int position)
     if (position == algorithmIndex)
         return;
     const auto* entry = entryAt (position);
-    if (entry == nullptr || position >= getOfferedCount())
-        return;
-
-    if (PresetManager::getInstance()->isCloneUsedElsewhere (moduleName, entry->code))
-    {
+    const bool offered = entry != nullptr && position < getOfferedCount();
+    const bool refused = offered && PresetManager::getInstance()->isCloneUsedElsewhere (moduleName, entry->code);
+    if (refused)
         showAlertOneButton (TRANS ("warning"),
                             TRANS ("FX2 and AMP cannot both use Clone. Disable Clone on the other module first."),
                             TRANS ("OK"));
-        // The list already shows the refused name: put the current algorithm back.
+    if (! offered || refused)
+    {
+        // The list already shows the chosen name: put the current algorithm back.
         if (auto* current = entryAt (algorithmIndex))
             algorithmList.setSelectedItem (algorithmIndex, getListedAlgorithmName (*current), {});
         return;

@@ -79,7 +79,7 @@ void ModuleView::setAlgorithmList (const juce::OwnedArray<AlgorithmModel>& entri
     rowCodes.clearQuick();
     for (int i = 0; i < offeredCount; ++i)
     {
-        rowNames.add (entries.getUnchecked (i)->name);
+        rowNames.add (getListedAlgorithmName (*entries.getUnchecked (i)));
         rowCodes.add (entries.getUnchecked (i)->code);
     }
 
@@ -119,9 +119,10 @@ void ModuleView::applySearchFilter()
         for (int i = 0; i < juce::jmin (offeredCount, algorithms->size()); ++i)
         {
             const auto* entry = algorithms->getUnchecked (i);
-            if (text.isEmpty() || entry->name.containsIgnoreCase (text))
+            const auto name = getListedAlgorithmName (*entry);
+            if (text.isEmpty() || name.containsIgnoreCase (text))
             {
-                rowNames.add (entry->name);
+                rowNames.add (name);
                 rowCodes.add (entry->code);
             }
         }
@@ -271,6 +272,11 @@ void ModuleView::handleUserIrMenu (int item, int code)
         if (showAlertTwoButtons (TRANS ("Delete IR File"), TRANS ("Are you sure to delete this IR File?"),
                                  TRANS ("Cancel"), TRANS ("Delete")) != 1)
             return;
+        SystemParamRecord record;
+        record.selector = 23;
+        record.value = (uint16_t) (code & 0xFFFF);
+        manager->setSystemParam (&record, 1);
+        // Named after the record: the manager empties the slot's name when it takes it.
         for (auto* entry : DataManager::getInstance()->getAlgorithms ("CAB"))
         {
             if (entry->code == code)
@@ -280,10 +286,6 @@ void ModuleView::handleUserIrMenu (int item, int code)
                 break;
             }
         }
-        SystemParamRecord record;
-        record.selector = 23;
-        record.value = (uint16_t) (code & 0xFFFF);
-        manager->setSystemParam (&record, 1);
         applySearchFilter();
     }
 }

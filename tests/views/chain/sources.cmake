@@ -6,4 +6,9 @@ list(APPEND KORVALIN_TEST_SOURCES
     views/chain/PatchMenuTest.cpp
     views/chain/PatchDropTest.cpp
     views/chain/PatchListViewTest.cpp
+    # Signal chain, algorithm list, parameter panel
+    views/chain/ChainRenderTest.cpp
+    views/chain/ChainViewTest.cpp
+    views/chain/ModuleViewTest.cpp
+    views/chain/NormalViewTest.cpp
 )
