@@ -184,7 +184,11 @@ TEST (MainViewApp, ModeSelectorFollowsTheUnitAndEchoesOnlyItsTwoModes)
         clearReceived (rig);
         reportSystemParam (rig, SYS_FS_MODE, c.reported);
         ASSERT_TRUE (rig.waitFor ([&] { return view->getModeCombo().getSelectedId() == c.shownId; }));
-        const auto sent = awaitRecords (rig, REC_SYSTEM_PARAM, c.echo != nullptr ? 1 : 0, 1200);
+        // Only the footswitch mode's selector (24) counts: other views may select patches meanwhile.
+        juce::StringArray sent;
+        for (const auto& record : awaitRecords (rig, REC_SYSTEM_PARAM, c.echo != nullptr ? 1 : 0, 1200))
+            if (record.startsWith ("08 10 04 00 18 00"))
+                sent.add (record);
         EXPECT_EQ (sent, c.echo != nullptr ? juce::StringArray (c.echo) : juce::StringArray());
         EXPECT_EQ (view->getModeCombo().getSelectedId(), c.shownId);
     }
