@@ -21,10 +21,13 @@ std::unique_ptr<juce::AudioFormatReader> openWavReader (const juce::File& file)
 }
 
 /** The reader's first channel, resampled to `rate`; null when the source holds no samples
-    (the resampler is never run on nothing). */
-std::unique_ptr<juce::AudioBuffer<float>> readFirstChannelAt (juce::AudioFormatReader& reader, double rate)
+    (the resampler is never run on nothing). A length the header claims beyond what the file
+    can hold is cut to the file, so a damaged header cannot ask for gigabytes. */
+std::unique_ptr<juce::AudioBuffer<float>> readFirstChannelAt (juce::AudioFormatReader& reader, double rate,
+                                                              juce::int64 fileSize)
 {
-    const auto length = reader.lengthInSamples;
+    const auto bitsPerFrame = (juce::int64) juce::jmax (1, (int) reader.bitsPerSample) * juce::jmax (1, (int) reader.numChannels);
+    const auto length = juce::jmin (reader.lengthInSamples, fileSize * 8 / bitsPerFrame);
     if (length <= 0 || length > std::numeric_limits<int>::max())
         return nullptr;
     auto buffer = std::make_unique<juce::AudioBuffer<float>> (1, (int) length);
@@ -85,7 +88,7 @@ bool convertWavFile (const juce::String& source, const juce::String& destination
     auto reader = openWavReader (sourceFile);
     if (reader == nullptr)
         return false;
-    const auto resampled = readFirstChannelAt (*reader, rate);
+    const auto resampled = readFirstChannelAt (*reader, rate, sourceFile.getSize());
     if (resampled == nullptr)
         return false;
     return writeMono24 (juce::File (destination), *resampled, rate);
@@ -100,7 +103,7 @@ juce::String resampleWavToRate (const juce::String& path, double rate)
     if (reader == nullptr || folder.isEmpty())
         return {};
     const auto destination = folder + "/" + rateText (rate) + ".wav";
-    const auto resampled = readFirstChannelAt (*reader, rate);
+    const auto resampled = readFirstChannelAt (*reader, rate, juce::File (path).getSize());
     if (resampled == nullptr)
         return {};
     if (! writeMono24 (juce::File (destination), *resampled, rate))

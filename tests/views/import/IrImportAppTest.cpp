@@ -208,3 +208,38 @@ TEST (IrImportApp, ChoicesThatOpenNothing)
     EXPECT_EQ (gone.titles, juce::StringArray ({ "Wrong file path" }));
     EXPECT_EQ (findWindow<LoadIRWindow>(), nullptr);
 }
+
+TEST (IrImportApp, WindowsForReview)
+{
+    for (const juce::String language : { "en", "cn" })
+    {
+        app_test::RigOptions options;
+        options.language = language;
+        AppRig rig (options);
+        auto* view = showMainView (rig);
+        ASSERT_NE (view, nullptr);
+        Dialogs dialogs (writeIr (rig.home.home().getChildFile ("Small Room.wav")));
+        rig.records.irUploadAnswer = virtual_unit::UnitRecords::UploadAnswer::silent;
+
+        PresetManager::getInstance()->importUserIr (userIrBase + 6);
+        auto* window = findWindow<LoadIRWindow>();
+        ASSERT_NE (window, nullptr);
+        EXPECT_TRUE (testing_support::renderToPng (*window, "ir-load-window-" + language).existsAsFile());
+        window->getContent().getLoadButton().triggerClick();
+        ASSERT_TRUE (rig.waitFor ([&] { auto* p = window->getContent().getProgressWindow();
+                                        return p != nullptr && p->getAlertWindow() != nullptr && p->getAlertWindow()->isShowing(); }));
+        testing_support::runFor (150);
+        EXPECT_TRUE (testing_support::renderToPng (*window->getContent().getProgressWindow()->getAlertWindow(),
+                                                   "ir-load-progress-" + language).existsAsFile());
+        view->closeChildWindows();
+
+        PresetManager::getInstance()->renameUserIr (userIrBase + 1);
+        ASSERT_NE (findWindow<IRRenameWindow>(), nullptr);
+        EXPECT_TRUE (testing_support::renderToPng (*findWindow<IRRenameWindow>(), "ir-rename-window-" + language).existsAsFile());
+        view->closeChildWindows();
+        PresetManager::getInstance()->renameClone (0x0F000002);
+        ASSERT_NE (findWindow<SCRenameWindow>(), nullptr);
+        EXPECT_TRUE (testing_support::renderToPng (*findWindow<SCRenameWindow>(), "clone-rename-window-" + language).existsAsFile());
+        view->closeChildWindows();
+    }
+}
