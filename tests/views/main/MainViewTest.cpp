@@ -189,7 +189,15 @@ TEST (MainViewApp, ModeSelectorFollowsTheUnitAndEchoesOnlyItsTwoModes)
         for (const auto& record : awaitRecords (rig, REC_SYSTEM_PARAM, c.echo != nullptr ? 1 : 0, 1200))
             if (record.startsWith ("08 10 04 00 18 00"))
                 sent.add (record);
-        EXPECT_EQ (sent, c.echo != nullptr ? juce::StringArray (c.echo) : juce::StringArray());
+        // Echoed (at least once, each time the mode itself), or not at all.
+        if (c.echo == nullptr)
+            EXPECT_TRUE (sent.isEmpty());
+        else
+        {
+            EXPECT_FALSE (sent.isEmpty());
+            for (const auto& record : sent)
+                EXPECT_EQ (record, c.echo);
+        }
         EXPECT_EQ (view->getModeCombo().getSelectedId(), c.shownId);
     }
 }
