@@ -172,6 +172,12 @@ TEST (MainViewApp, ModeSelectorFollowsTheUnitAndEchoesOnlyItsTwoModes)
     auto* view = showMainView (rig);
     ASSERT_NE (view, nullptr);
 
+    // Showing the view set the selector once; its echo of the start mode may still be on its way.
+    rig.waitFor ([&] { for (auto& r : main_view_test::receivedRecords (rig, REC_SYSTEM_PARAM))
+                           if (r.startsWith ("08 10 04 00 18 00")) return true;
+                       return false; }, 1500);
+    testing_support::runFor (200);
+
     struct Case { int reported; int shownId; const char* echo; };
     const Case cases[] = {
         { 1, 2, "08 10 04 00 18 00 01 00" },
