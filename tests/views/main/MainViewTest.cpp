@@ -377,14 +377,15 @@ TEST (MainViewApp, ProgressDisplayCountsItsTicks)
     }
 
     // A tick of timer 16 while the view is hidden does not count.
-    view->showProgress (MainView::importTimerId, 2, 60);
+    // (A period long enough that no tick comes before the view is hidden, even on a slow run.)
+    view->showProgress (MainView::importTimerId, 2, 500);
     ASSERT_TRUE (rig.waitFor ([&] { return view->getProgressWindow() != nullptr; }, 1000));
     view->setVisible (false);
-    testing_support::runFor (400);
+    testing_support::runFor (1200);
     EXPECT_EQ (view->getProgressRemaining(), 2);
     EXPECT_TRUE (view->isTimerRunning (MainView::importTimerId));
     view->setVisible (true);
-    ASSERT_TRUE (rig.waitFor ([&] { return view->getProgressWindow() == nullptr; }, 1000));
+    ASSERT_TRUE (rig.waitFor ([&] { return view->getProgressWindow() == nullptr; }, 4000));
     EXPECT_EQ (view->getProgressRemaining(), 0);
 }
 
