@@ -1,5 +1,6 @@
 #include "views/import/IRRenameWindow.h"
 
+#include "controls/OwnDialogWindow.h"
 #include "controls/ViewHelpers.h"
 #include "model/ConstVar.h"
 #include "views/import/NameRule.h"
@@ -145,15 +146,12 @@ RenameWindowBase::~RenameWindowBase()
 
 void RenameWindowBase::closeButtonPressed()
 {
-    delete this;
+    closeOwnDialogWindow (this);
 }
 
 bool RenameWindowBase::escapeKeyPressed()
 {
-    if (isCurrentlyModal())
-        exitModalState (0);
-    setVisible (false);
-    return true;
+    return hideOwnDialogWindow (*this);
 }
 
 IRRenameWindow::IRRenameWindow (const juce::String& name, RenameAndSaveIRListener* listener, int slot, juce::Colour background)

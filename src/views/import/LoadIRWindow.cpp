@@ -1,5 +1,7 @@
 #include "views/import/LoadIRWindow.h"
 
+#include "controls/OwnDialogWindow.h"
+
 #include "model/MainCommand.h"
 #include "views/main/MainView.h"
 
@@ -30,5 +32,5 @@ void LoadIRWindow::handleCommandMessage (int command)
 
 void LoadIRWindow::closeButtonPressed()
 {
-    delete this;
+    closeOwnDialogWindow (this);
 }
