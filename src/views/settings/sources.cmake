@@ -1,5 +1,11 @@
 list(APPEND KORVALIN_SOURCES
+    views/settings/AboutSettings.cpp
     views/settings/DialogSettingWindow.cpp
+    views/settings/ExternalSettings.cpp
+    views/settings/FSSettings.cpp
+    views/settings/GeneralSettingContent.cpp
     views/settings/GlobalEQ.cpp
+    views/settings/MIDISettings.cpp
+    views/settings/UpdateFirmwareContent.cpp
     views/settings/ZREQCoordinatesView.cpp
 )

@@ -1,0 +1,5 @@
+#include "views/settings/AboutSettings.h"
+
+AboutSettings::AboutSettings() = default;
+
+AboutSettings::~AboutSettings() = default;

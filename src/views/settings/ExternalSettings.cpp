@@ -1,0 +1,5 @@
+#include "views/settings/ExternalSettings.h"
+
+ExternalSettings::ExternalSettings() = default;
+
+ExternalSettings::~ExternalSettings() = default;

@@ -1,0 +1,5 @@
+#include "views/settings/FSSettings.h"
+
+FSSettings::FSSettings() = default;
+
+FSSettings::~FSSettings() = default;

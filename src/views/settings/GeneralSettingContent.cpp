@@ -1,0 +1,5 @@
+#include "views/settings/GeneralSettingContent.h"
+
+GeneralSettingContent::GeneralSettingContent (juce::Component&) {}
+
+GeneralSettingContent::~GeneralSettingContent() = default;

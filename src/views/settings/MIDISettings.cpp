@@ -1,0 +1,5 @@
+#include "views/settings/MIDISettings.h"
+
+MIDISettings::MIDISettings() = default;
+
+MIDISettings::~MIDISettings() = default;

@@ -1,0 +1,5 @@
+#include "views/settings/UpdateFirmwareContent.h"
+
+UpdateFirmwareContent::UpdateFirmwareContent() = default;
+
+UpdateFirmwareContent::~UpdateFirmwareContent() = default;
