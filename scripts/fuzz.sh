@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds a fuzz target with clang's libFuzzer and AddressSanitizer (plus
 # UndefinedBehaviorSanitizer) and runs it for a given time, starting from the saved corpus.
-#   KORVALIN_FUZZ_TARGET=receive|firmware|update|nam|wav scripts/fuzz.sh [seconds=60] [extra libFuzzer options...]
+#   KORVALIN_FUZZ_TARGET=receive|firmware|update|nam|wav|prst scripts/fuzz.sh [seconds=60] [extra libFuzzer options...]
 # The receive side (packets, reassembly, records) is the default target. New inputs collect in
 # <build>/corpus/<target>; crashes land in <build>/artifacts/.
 set -euo pipefail
@@ -15,6 +15,7 @@ case "$target" in
     update) replay=korvalin-fuzz-update-replay ;;
     nam) replay=korvalin-fuzz-nam-replay ;;
     wav) replay=korvalin-fuzz-wav-replay ;;
+    prst) replay=korvalin-fuzz-prst-replay ;;
     *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
 esac
 shift || true

@@ -5,6 +5,7 @@ list(APPEND KORVALIN_SOURCES
     model/DescriptionModel.cpp
     model/Drum.cpp
     model/LanguageIndex.cpp
+    model/PresetFile.cpp
     model/PresetManager.cpp
     model/PresetModel.cpp
     model/ProgressThread.cpp

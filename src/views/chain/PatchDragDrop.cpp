@@ -4,13 +4,13 @@
 
 #include "controls/ViewHelpers.h"
 #include "model/ConstVar.h"
+#include "model/PresetFile.h"
 #include "model/PresetManager.h"
 
 namespace
 {
 const juce::String kDragDescription ("Drag Demo");
 const juce::Identifier kName ("name"), kSelected ("selected");
-constexpr juce::int64 kMaxPresetFileBytes = 64 * 1024;
 
 bool isPresetFile (const juce::String& path)
 {
@@ -67,24 +67,10 @@ std::vector<PatchMove> planPatchMoves (const std::vector<int>& sortedPatches, in
 
 bool checkPresetFileSum (const juce::String& path)
 {
-    const juce::File file (path);
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return false;
-
-    // A patch file is a few KiB; anything much larger is refused unread.
     juce::MemoryBlock data;
-    const auto read = in.readIntoMemoryBlock (data, kMaxPresetFileBytes + 1);
-    if (read > (size_t) kMaxPresetFileBytes || read < 4)
+    if (! readPresetFileBytes (juce::File (path), data))
         return false;
-
-    const auto* bytes = static_cast<const uint8_t*> (data.getData());
-    uint32_t sum = 0;
-    for (size_t i = 0; i + 4 < read; ++i)
-        sum += bytes[i];
-    const auto* tail = bytes + read - 4;
-    const uint32_t stored = (uint32_t (tail[0]) << 24) | (uint32_t (tail[1]) << 16) | (uint32_t (tail[2]) << 8) | tail[3];
-    return sum == stored;
+    return presetFileSumMatches (static_cast<const uint8_t*> (data.getData()), data.getSize());
 }
 
 // ZRValueTreeItem: drag source and drop target ------------------------------------------------

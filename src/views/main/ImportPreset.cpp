@@ -1,5 +1,6 @@
 #include "views/main/ImportPreset.h"
 
+#include "controls/OwnDialogWindow.h"
 #include "controls/ViewHelpers.h"
 #include "model/ConstVar.h"
 #include "model/PresetManager.h"
@@ -304,4 +305,9 @@ ImportPresetWindow::ImportPresetWindow (const juce::String& title, juce::Colour 
 ImportPresetWindow::~ImportPresetWindow()
 {
     clearContentComponent();
+}
+
+void ImportPresetWindow::closeButtonPressed()
+{
+    closeOwnDialogWindow (this);
 }

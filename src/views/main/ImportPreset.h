@@ -103,6 +103,7 @@ public:
     ~ImportPresetWindow() override;
 
     ImportPreset& getImportPreset() { return content; }
+    void closeButtonPressed() override;
 
 private:
     ImportPreset content;

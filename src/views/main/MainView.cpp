@@ -296,8 +296,6 @@ void MainView::buttonClicked (juce::Button* button)
 
 void MainView::renamePreset (PresetControllerView*) {}
 void MainView::savePreset (PresetControllerView*) {}
-void MainView::importPreset (PresetControllerView*) {}
-void MainView::exportPreset (PresetControllerView*) {}
 void MainView::copyPreset (PresetControllerView*) {}
 void MainView::pastePreset (PresetControllerView*) {}
 
@@ -479,27 +477,6 @@ void MainView::postToChildWindows (int commandId)
         if (auto* w = window.getComponent())
             w->postCommandMessage (commandId);
     postCommandMessage (commandId);
-}
-
-void MainView::openImportPresetWindow (const juce::Array<int>& locations, const juce::StringArray& files)
-{
-    const float s = ConstVar::getInstance()->getUiScale();
-    auto* window = new ImportPresetWindow (juce::translate ("Import Preset"), juce::Colour (0xff282b2f), *this,
-                                           files, locations);
-    addChildWindow (window);
-    window->setTitleBarHeight (scaledPixels (30, s));
-    window->setUsingNativeTitleBar (false);
-    window->setResizable (false, false);
-    window->centreWithSize (scaledPixels (340, s), scaledPixels (480, s));
-    window->setVisible (true);
-    window->enterModalState (true);
-}
-
-void MainView::importPresetsToSlots (const juce::Array<juce::uint16>& locations, const juce::StringArray&, bool toTop)
-{
-    closeChildWindows();
-    importSlots = locations;
-    importToTop = toTop;
 }
 
 // Notifications ------------------------------------------------------------------------------

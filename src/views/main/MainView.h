@@ -128,6 +128,16 @@ public:
     void cloneRenameConfirmed (const juce::String& name, int slot) override;
     void cloneRenameCancelled() override;
 
+    // Patch files: export of the selected patches, import of ".prst" files.
+    void exportRequested (const PatchSelection& selection) override;
+    void importRequested (const PatchSelection& selection) override;
+    void importPresetFiles (const PatchSelection& selection, const juce::Array<juce::File>& files) override;
+    /** Reads a patch file and sends its patch to the unit as the patch of location slot;
+        false after a refusal, whose message has been shown. */
+    bool importPresetFile (int slot, const juce::String& path);
+    /** Whether the current import batch replaces user IRs by the system's first CAB. */
+    bool isUsingSystemCab() const { return useSystemCab; }
+
     /** The per-patch dialogs of the toolbar. */
     void openExpSettingsDialog();
     void openCtrlSettingsDialog();
@@ -181,6 +191,9 @@ private:
     /** Adds the window to the child windows, sizes and centres it, shows it modally. */
     void showChildWindowModally (juce::DocumentWindow* window, float designWidth, float designHeight, float scale);
     void sendName (const juce::String& typed);
+    /** The end of a multi-file import 500 ms after its last file: the moves to the top and,
+        when a file was refused, the early end of timer 16 with the count imported. */
+    void finishPatchImport (bool refused, int imported, int count);
     bool isGlobalTempoOn() const;
 
     PresetModel* currentPatch = nullptr;

@@ -2,4 +2,5 @@ list(APPEND KORVALIN_TEST_SOURCES
     views/main/DrumViewTest.cpp
     views/main/ImportPresetTest.cpp
     views/main/MainViewTest.cpp
+    views/main/PatchFilesTest.cpp
 )
