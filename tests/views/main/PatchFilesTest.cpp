@@ -700,7 +700,14 @@ TEST (PatchFileImport, SeveralFilesGoToTheTickedLocationsInPathOrder)
     juce::StringArray paths;
     for (auto& f : files)
         paths.add (f.getFullPathName());
-    view->getPresetView().tree.rootItem->getSubItem (3)->filesDropped (paths, 0);
+    auto* row = view->getPresetView().tree.rootItem->getSubItem (3);
+    row->filesDropped (paths, 0);
+    ASSERT_NE (importWindow(), nullptr);
+    importWindow()->closeButtonPressed();   // the close rule: gone, nothing imported
+    EXPECT_EQ (importWindow(), nullptr);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (dropped.alerts.size(), 0u);
+    row->filesDropped (paths, 0);
     window = importWindow();
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getImportPreset().getSelection(), juce::Array<int> ({ 50, 51, 52 }));
@@ -841,4 +848,51 @@ TEST (PatchFileImport, ARefusalPartWayEndsTheImportWithTheCountImported)
     EXPECT_EQ (unitPatch (rig, 0), expectedUnitPatch (blobOf (p), 0));
     std::lock_guard<std::mutex> g (rig.records.getLock());
     EXPECT_EQ (rig.records.moves, (std::vector<std::pair<int, int>> { { 40, 0 } }));
+}
+
+// Renders for review -----------------------------------------------------------------------------
+
+TEST (PatchFileRenders, ImportDialogProgressAndExportQuestion)
+{
+    for (const char* language : { "en", "cn" })
+    {
+        SCOPED_TRACE (language);
+        testing_support::ScopedEnv locale ("LC_ALL", juce::String (language) == "cn" ? "zh_CN.UTF-8" : "en_US.UTF-8");
+        RigOptions options;
+        options.language = language;
+        AppRig rig (options);
+        auto* view = showMainView (rig);
+        ASSERT_NE (view, nullptr);
+        const auto folder = newFolder (rig, "renders");
+        juce::Array<juce::File> files;
+        for (int i = 0; i < 3; ++i)
+            files.add (writeBytes (folder.getChildFile ("patch" + juce::String (i) + ".prst"),
+                                   fileOf (fixture (i, "Render", firstCabCode()))));
+
+        Dialogs dialogs;
+        presets().setSelection ({ 0, 1, 2 });
+        presets().importPresetFiles ({}, files);
+        auto* window = importWindow();
+        ASSERT_NE (window, nullptr);
+        EXPECT_TRUE (testing_support::renderToPng (*window, juce::String ("patch-files-import-dialog-") + language).existsAsFile());
+
+        window->getImportPreset().confirm();
+        ASSERT_TRUE (rig.waitFor ([&] { auto* p = view->getProgressWindow();
+                                        return p != nullptr && p->getAlertWindow() != nullptr && p->getAlertWindow()->isShowing(); }));
+        EXPECT_TRUE (testing_support::renderToPng (*view->getProgressWindow()->getAlertWindow(),
+                                                   juce::String ("patch-files-import-progress-") + language).existsAsFile());
+        ASSERT_TRUE (awaitImportEnd (rig, *view, dialogs, tr ("Import success!")));
+
+        // The export's first question, in the shared form of the message boxes.
+        Dialogs exportDialogs;
+        exportDialogs.answers[tr ("All exported patches")] = 0;
+        view->exportRequested ({ 0 });
+        ASSERT_EQ (exportDialogs.alerts.size(), 1u);
+        const auto& question = exportDialogs.alerts[0];
+        juce::AlertWindow box (question.title, question.message, juce::MessageBoxIconType::WarningIcon);
+        for (int i = 0; i < question.buttons.size(); ++i)
+            box.addButton (question.buttons[i], i + 1);
+        box.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff202123));
+        EXPECT_TRUE (testing_support::renderToPng (box, juce::String ("patch-files-export-question-") + language).existsAsFile());
+    }
 }
