@@ -7,6 +7,7 @@ list(APPEND KORVALIN_TEST_SOURCES
     model/LanguageFilesTest.cpp
     model/LanguageIndexTest.cpp
     model/OurCatalogueTest.cpp
+    model/PresetFileTest.cpp
     model/PresetManagerTest.cpp
     model/PresetModelTest.cpp
     model/TransferJobsTest.cpp

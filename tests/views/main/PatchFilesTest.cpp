@@ -9,6 +9,7 @@
 #include "model/ConstVar.h"
 #include "model/DataManager.h"
 #include "model/PresetFile.h"
+#include "model/PresetFileTestBytes.h"
 #include "platform/Platform.h"
 #include "views/main/ImportPreset.h"
 
@@ -24,8 +25,8 @@ using main_view_test::clearReceived;
 using main_view_test::receivedRecords;
 using main_view_test::showMainView;
 using main_view_test::unitReports;
-using virtual_unit::Bytes;
 using namespace std::string_literals;
+using namespace preset_file_test;
 
 namespace
 {
@@ -84,34 +85,6 @@ juce::StringArray strings (std::initializer_list<juce::String> list)
     return a;
 }
 
-// A reader of the file layout, independent of the editor's -------------------------------------
-
-uint16_t le16 (const Bytes& b, size_t at) { return uint16_t (b[at] | (b[at + 1] << 8)); }
-uint32_t le32 (const Bytes& b, size_t at) { return uint32_t (le16 (b, at)) | (uint32_t (le16 (b, at + 2)) << 16); }
-uint32_t be32 (const Bytes& b, size_t at)
-{
-    return (uint32_t (b[at]) << 24) | (uint32_t (b[at + 1]) << 16) | (uint32_t (b[at + 2]) << 8) | b[at + 3];
-}
-uint32_t byteSum (const Bytes& b, size_t from, size_t to)
-{
-    uint32_t sum = 0;
-    for (size_t i = from; i < to; ++i)
-        sum += b[i];
-    return sum;
-}
-uint32_t crc32Bitwise (const uint8_t* p, size_t n)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i)
-    {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-std::string text (const Bytes& b, size_t at, size_t n) { return std::string (b.begin() + (long) at, b.begin() + (long) (at + n)); }
-
 Bytes readBytes (const juce::File& f)
 {
     juce::MemoryBlock m;
@@ -124,15 +97,6 @@ juce::File writeBytes (const juce::File& f, const Bytes& b)
 {
     f.replaceWithData (b.data(), b.size());
     return f;
-}
-
-/** The bytes with their trailing sum made right again. */
-Bytes resealed (Bytes b)
-{
-    const auto sum = byteSum (b, 0, b.size() - 4);
-    for (int i = 0; i < 4; ++i)
-        b[b.size() - 4 + (size_t) i] = uint8_t (sum >> (24 - 8 * i));
-    return b;
 }
 
 /** A file with a user-IR part whose name differs from the unit's, both sums made right. */
@@ -149,43 +113,6 @@ Bytes fileOf (const PresetModel& patch)
 {
     const auto m = makePresetFileBytes (patch, presets().firmwareVersion);
     return Bytes (m.begin(), m.end());
-}
-
-/** A file of the patch whose blob is replaced by the given one (user-IR part kept). */
-Bytes fileWithBlob (const PresetModel& patch, const Bytes& blob)
-{
-    auto f = fileOf (patch);
-    const size_t table = le16 (f, 33) == 1 ? 43 : 51;
-    const size_t at = le32 (f, table);
-    Bytes out (f.begin(), f.begin() + (long) at);
-    out[table + 4] = uint8_t (blob.size()); out[table + 5] = uint8_t (blob.size() >> 8);
-    out[table + 6] = uint8_t (blob.size() >> 16); out[table + 7] = uint8_t (blob.size() >> 24);
-    out.insert (out.end(), blob.begin(), blob.end());
-    const auto length = (uint32_t) out.size();
-    for (int i = 0; i < 4; ++i)
-        out.push_back (uint8_t (length >> (8 * i)));
-    out.resize (out.size() + 4);
-    return resealed (out);
-}
-
-Bytes blobOf (const PresetModel& patch)
-{
-    const auto b = patch.serialize();
-    return Bytes (b.begin(), b.end());
-}
-
-/** A blob of the patch grown to n bytes by a record of an unknown type before the CRC-32. */
-Bytes grownBlob (const PresetModel& patch, size_t n)
-{
-    auto b = blobOf (patch);
-    b.resize (kPresetRecordBytes);
-    const auto extra = (uint16_t) (n - kPresetBlobBytes - 4);
-    b.insert (b.end(), { 0x77, 0x00, uint8_t (extra), uint8_t (extra >> 8) });
-    b.resize (b.size() + extra);
-    const auto crc = crc32Bitwise (b.data(), b.size());
-    for (int i = 0; i < 4; ++i)
-        b.push_back (uint8_t (crc >> (24 - 8 * i)));
-    return b;
 }
 
 /** The patch's records as the unit keeps them, for the location. */
@@ -484,9 +411,9 @@ TEST (PatchFileImport, DamagedAndCraftedFilesAreRefusedAndNothingIsSent)
         { "blob offset past the end", resealed (setAt (good, 43, le (1300))), errorFile, false },
         { "offset plus length wraps", resealed (setAt (good, 43, le (0xFFFFFF00u))), errorFile, false },
         { "table past the end",     resealed (setAt (Bytes (good.begin(), good.begin() + 51), 33, { 2 })), errorFile, false },
-        { "blob of 3 bytes",        fileWithBlob (patch, Bytes (3, 1)), errorFile, false },
-        { "blob of 4 bytes",        fileWithBlob (patch, Bytes (4, 1)), errorFile, false },
-        { "blob of 16372 bytes",    fileWithBlob (patch, grownBlob (patch, 16372)), errorFile, false },
+        { "blob of 3 bytes",        fileWithBlob (fileOf (patch), Bytes (3, 1)), errorFile, false },
+        { "blob of 4 bytes",        fileWithBlob (fileOf (patch), Bytes (4, 1)), errorFile, false },
+        { "blob of 16372 bytes",    fileWithBlob (fileOf (patch), grownBlob (patch, 16372)), errorFile, false },
         { "wrong magic",            resealed (setAt (good, 11, { 'X' })), errorFile, true },
         { "wrong family",           resealed (setAt (good, 27, { 'X' })), errorFile, true },
         { "bad user-IR sum",        resealed (setAt (userIrFile, 94, { uint8_t (userIrFile[94] + 1) })), errorFile, true },
@@ -497,7 +424,7 @@ TEST (PatchFileImport, DamagedAndCraftedFilesAreRefusedAndNothingIsSent)
         cases.push_back ({ "byte " + std::to_string (at) + " changed", flip (good, at), errorFile, false });
     {
         // A 1200-byte blob on a user IR, with the system CAB chosen for the batch.
-        cases.push_back ({ "1200-byte blob with the system CAB", withOtherUserIrName (fileWithBlob (irPatch, grownBlob (irPatch, 1200))),
+        cases.push_back ({ "1200-byte blob with the system CAB", withOtherUserIrName (fileWithBlob (fileOf (irPatch), grownBlob (irPatch, 1200))),
                            errorFile, true });
     }
 
@@ -525,7 +452,7 @@ TEST (PatchFileImport, DamagedAndCraftedFilesAreRefusedAndNothingIsSent)
 
     {
         SCOPED_TRACE ("the largest blob one message carries is sent");
-        const auto file = writeBytes (folder.getChildFile ("largest.prst"), fileWithBlob (patch, grownBlob (patch, 16371)));
+        const auto file = writeBytes (folder.getChildFile ("largest.prst"), fileWithBlob (fileOf (patch), grownBlob (patch, 16371)));
         clearReceived (rig);
         Dialogs dialogs;
         EXPECT_TRUE (view->importPresetFile (21, file.getFullPathName()));
@@ -819,7 +746,7 @@ TEST (PatchFileImport, ARefusalPartWayEndsTheImportWithTheCountImported)
     auto& p = fixture (30, "Ok", firstCabCode());
     const auto files = strings ({
         writeBytes (folder.getChildFile ("1.prst"), fileOf (p)).getFullPathName(),
-        writeBytes (folder.getChildFile ("2.prst"), fileWithBlob (p, Bytes (4, 0))).getFullPathName(),
+        writeBytes (folder.getChildFile ("2.prst"), fileWithBlob (fileOf (p), Bytes (4, 0))).getFullPathName(),
         writeBytes (folder.getChildFile ("3.prst"), fileOf (p)).getFullPathName() });
     const auto eleven = readPatchName (presets().getPatch (11)->header);
     const auto twelve = readPatchName (presets().getPatch (12)->header);
