@@ -1,5 +1,6 @@
 #include "harness/Harness.h"
 #include "model/DataManager.h"
+#include "model/PresetFileTestBytes.h"
 #include "model/PresetModel.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +10,7 @@ namespace
 /** Bit by bit, without a table: an independent reference for the blob's checksum. */
 uint32_t referenceCrc (const uint8_t* p, size_t n)
 {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i)
-    {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
+    return preset_file_test::crc32Bitwise (p, n);
 }
 
 uint32_t blobCrc (const DeviceMessage& blob)

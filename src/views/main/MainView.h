@@ -17,9 +17,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class AlgorithmModel;
+class PresetManager;
 
 /** The editor's main working surface while a unit is connected: the patch list, the signal
     chain, the algorithm list, the parameter panel and the drum strip, with the toolbar of
@@ -191,6 +193,9 @@ private:
     /** Adds the window to the child windows, sizes and centres it, shows it modally. */
     void showChildWindowModally (juce::DocumentWindow* window, float designWidth, float designHeight, float scale);
     void sendName (const juce::String& typed);
+    /** Runs the patch-menu operation after the unsaved-changes question: "Change Patch" drops
+        the edits first, "Save And Change Patch" saves them and runs it, "Cancel" stops. */
+    void runAfterUnsavedQuestion (int operation, const std::function<void (PresetManager&)>& dropEdits);
     /** The end of a multi-file import 500 ms after its last file: the moves to the top and,
         when a file was refused, the early end of timer 16 with the count imported. */
     void finishPatchImport (bool refused, int imported, int count);

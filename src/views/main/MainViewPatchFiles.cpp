@@ -108,6 +108,18 @@ bool isUnitsUserIr (const UserIrInfoRecord& record)
 
 void MainView::exportPreset (PresetControllerView*)
 {
+    // "Change Patch" selects the current patch again, which drops the edits.
+    runAfterUnsavedQuestion (1, [] (PresetManager& presets)
+    {
+        SystemParamRecord record;
+        record.selector = SYS_CURRENT_PATCH;
+        record.value = (uint16_t) presets.getCurrentPatch();
+        presets.setSystemParam (&record, 1);
+    });
+}
+
+void MainView::runAfterUnsavedQuestion (int operation, const std::function<void (PresetManager&)>& dropEdits)
+{
     auto* presets = manager();
     if (presets == nullptr)
         return;
@@ -119,15 +131,12 @@ void MainView::exportPreset (PresetControllerView*)
         if (answer == answerSaveAndChange)
         {
             presets->presetMenuAction ({}, 7);
-            presets->presetMenuAction ({}, 1);
+            presets->presetMenuAction ({}, operation);
             return;
         }
-        SystemParamRecord record;
-        record.selector = SYS_CURRENT_PATCH;
-        record.value = (uint16_t) presets->getCurrentPatch();
-        presets->setSystemParam (&record, 1);
+        dropEdits (*presets);
     }
-    presets->presetMenuAction ({}, 1);
+    presets->presetMenuAction ({}, operation);
 }
 
 void MainView::exportRequested (const PatchSelection& selection)
@@ -199,24 +208,11 @@ void MainView::exportRequested (const PatchSelection& selection)
 
 void MainView::importPreset (PresetControllerView*)
 {
-    auto* presets = manager();
-    if (presets == nullptr)
-        return;
-    if (presets->editBufferModified != 0)
+    runAfterUnsavedQuestion (0, [] (PresetManager& presets)
     {
-        const int answer = askUnsavedChanges();
-        if (answer == answerCancel)
-            return;
-        if (answer == answerSaveAndChange)
-        {
-            presets->presetMenuAction ({}, 7);
-            presets->presetMenuAction ({}, 0);
-            return;
-        }
-        presets->loadPatch (presets->getCurrentPatch());
-        presets->changed = 1;
-    }
-    presets->presetMenuAction ({}, 0);
+        presets.loadPatch (presets.getCurrentPatch());
+        presets.changed = 1;
+    });
 }
 
 void MainView::importRequested (const PatchSelection&)
