@@ -369,6 +369,23 @@ TEST (PatchFileExport, QuestionsReplacementsAndFailedWrites)
         EXPECT_EQ (dialogs.alerts.back().message, tr ("Wrong file path."));
     }
 
+    for (const auto& [answer, written] : { std::pair<int, const char*> { 1, "04-A Stored.prst" }, { 2, "04-A Edited.prst" } })
+    {
+        SCOPED_TRACE (answer);   // unsaved edits: "Change Patch" exports the stored patch, "Save And Change Patch" the edits
+        fixture (9, "Stored", firstCabCode());
+        presets().loadPatch (9);
+        writePatchName (presets().getEditBuffer()->header, "Edited");
+        presets().setEditBufferModified (1);
+        presets().setSelection ({ 9 });
+        const auto other = newFolder (rig, answer == 1 ? "change" : "save");
+        Dialogs dialogs;
+        dialogs.folder = other;
+        dialogs.answers[tr ("The current preset has changed,do you want to save?")] = answer;
+        view->exportPreset (nullptr);
+        EXPECT_EQ (dialogs.alerts.front().title, tr ("Save Preset"));
+        EXPECT_EQ (fileNames (other), strings ({ written }));
+    }
+
     {
         SCOPED_TRACE ("an empty selection still ends in success");
         Dialogs dialogs;
