@@ -294,12 +294,8 @@ void MainView::buttonClicked (juce::Button* button)
     }
 }
 
-void MainView::renamePreset (PresetControllerView*) {}
-void MainView::savePreset (PresetControllerView*) {}
 void MainView::importPreset (PresetControllerView*) {}
 void MainView::exportPreset (PresetControllerView*) {}
-void MainView::copyPreset (PresetControllerView*) {}
-void MainView::pastePreset (PresetControllerView*) {}
 
 void MainView::openExpSettingsDialog() {}
 void MainView::openCtrlSettingsDialog() {}

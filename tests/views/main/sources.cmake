@@ -2,4 +2,6 @@ list(APPEND KORVALIN_TEST_SOURCES
     views/main/DrumViewTest.cpp
     views/main/ImportPresetTest.cpp
     views/main/MainViewTest.cpp
+    views/main/PatchCommandsTest.cpp
+    views/main/PatchDialogsTest.cpp
 )
