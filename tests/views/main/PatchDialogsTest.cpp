@@ -318,6 +318,7 @@ TEST (NameDialog, RendersForReview)
                 const auto at = save.patchNumberButton.getBounds();
                 NoBordsLookAndFeel menuLook;
                 g.setOrigin (at.getX(), at.getBottom());
+                g.reduceClipRegion (0, 0, at.getWidth(), itemHeight * shown + 8);
                 menuLook.drawPopupMenuBackground (g, at.getWidth(), itemHeight * shown + 8);
                 for (int i = 0; i < shown; ++i)
                     menuLook.drawPopupMenuItem (g, { 0, 4 + i * itemHeight, at.getWidth(), itemHeight }, false, true,
