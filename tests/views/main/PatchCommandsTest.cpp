@@ -142,7 +142,8 @@ TEST (PatchCommands, SaveStoresTheEditBufferUnderTheNameOnBothSides)
         EXPECT_EQ (awaitRecords (rig, REC_SAVE_PATCH, 1), juce::StringArray (nameRecordHex (REC_SAVE_PATCH, c.index, c.name)));
         ASSERT_TRUE (rig.waitFor ([&] { return rig.records.currentPatch() == c.index; }));
         EXPECT_TRUE (receivedRecords (rig, REC_SYSTEM_PARAM).contains (selectHex (c.index)));
-        testing_support::runFor (400);   // the unit's confirmation comes back
+        ASSERT_TRUE (rig.waitFor ([&] { return rig.unit.isIdle(); }, 10000));   // the unit's confirmation handled
+        testing_support::runFor (100);
 
         // The unit holds its edit buffer there under the name.
         EXPECT_EQ (unitName (rig, c.index), c.name);
@@ -184,7 +185,9 @@ TEST (PatchCommands, SaveAndChangeKeepsTheSavedPatchWhenTheUnitConfirmsLate)
 
     ASSERT_EQ (awaitRecords (rig, REC_SAVE_PATCH, 1).size(), 1);
     ASSERT_TRUE (rig.waitFor ([&] { return rig.records.currentPatch() == 11 && view->getProgressWindow() == nullptr; }));
-    testing_support::runFor (600);   // the confirmation has come back
+    // The unit's confirmation has come back and been handled.
+    ASSERT_TRUE (rig.waitFor ([&] { return rig.unit.isIdle(); }, 10000));
+    testing_support::runFor (100);
 
     auto* saved = presets().getPatch (10);
     EXPECT_EQ (saved->header.patchIndex, 10);
