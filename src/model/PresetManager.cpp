@@ -287,6 +287,7 @@ void PresetManager::timerCallback (int timerId)
 void PresetManager::deviceOpened()
 {
     linkState = LINK_OPENED;
+    unconfirmedSaves.clear();
     listRebuildPending = 1;
 }
 
@@ -1164,6 +1165,19 @@ void PresetManager::patchSaved (const SavePatchRecord* r, int)
 {
     if (! isValidPatchIndex (r->index))
         return;
+    const int awaited = unconfirmedSaves.indexOf (r->index);
+    if (awaited >= 0)
+    {
+        // A save of the editor's own: the stored patch took the saved copy when it was sent,
+        // while the edit buffer may show another patch by now (save, then change patch).
+        unconfirmedSaves.remove (awaited);
+        std::memcpy (patches.getUnchecked (r->index)->header.name, r->name, 16);
+        if (editBuffer->header.patchIndex == r->index)
+            std::memcpy (editBuffer->header.name, r->name, 16);
+        listChanged = 1;
+        changed = 1;
+        return;
+    }
     std::memcpy (editBuffer->header.name, r->name, 16);
     auto* stored = patches.getUnchecked (r->index);
     stored->assign (*editBuffer);
@@ -1182,6 +1196,7 @@ void PresetManager::saveEditBuffer (int patchIndex, int flag)
     if (flag == 1)
     {
         const auto name = readPatchName (editBuffer->header);
+        unconfirmedSaves.add (patchIndex);
         eachSender ([&] (SendMsgListener& s) { s.savePatch (patchIndex, name); });
     }
     changed = 1;
@@ -1197,8 +1212,14 @@ void PresetManager::saveEditBufferAs (const SavePatchRecord* r, int flag)
     storeEditBuffer (editBuffer.get(), r->index);
     listChanged = 1;
     if (flag == 1)
-        sendRecords (recordBytes (*r));
+        sendSavePatch (*r);
     changed = 1;
+}
+
+void PresetManager::sendSavePatch (const SavePatchRecord& record)
+{
+    unconfirmedSaves.add (record.index);
+    sendRecords (recordBytes (record));
 }
 
 void PresetManager::storeEditBuffer (PresetModel* model, int index)
@@ -1546,7 +1567,7 @@ void PresetManager::presetMenuAction (juce::Array<int> patchIndices, int action)
             SavePatchRecord r;
             r.index = editBuffer->header.patchIndex;
             writeName16 (r, readPatchName (editBuffer->header));
-            sendRecords (recordBytes (r));
+            sendSavePatch (r);
             if (auto* stored = getPatch (r.index))
                 stored->assign (*editBuffer);
             editBufferModified = 0;

@@ -75,6 +75,9 @@ public:
     /** Makes a stored patch (0 to 197) current; other indices are ignored. */
     void loadPatch (int index);
     void storeEditBuffer (PresetModel* model, int index);
+    /** Sends a save's record (24 bytes, no merging) through every send listener and notes
+        that the unit's confirmation is awaited: it then keeps the copy stored at the save. */
+    void sendSavePatch (const SavePatchRecord& record);
     void storeModel (PresetModel* model);
     void sendPatchReset (int index);
     /** The delete job gave up: ends the reset mode, addresses the edit buffer again, reads
@@ -198,6 +201,8 @@ private:
     void sendRecords (const DeviceMessage& bytes, int mergeId = 0);
 
     PatchSelection selection;
+    /** Locations of saves sent and not yet confirmed by the unit, one entry per save. */
+    juce::Array<int> unconfirmedSaves;
     ListenerArray<SendMsgListener> sendListeners;
     ListenerArray<UpdateUIListener> uiListeners;
     std::unique_ptr<juce::Component> deleteJob;

@@ -104,10 +104,7 @@ void IRRenameContent::buttonClicked (juce::Button* button)
 
 void IRRenameContent::confirm()
 {
-    bool putBack = false;
-    const auto name = irname::applyOnConfirm (nameField.getText(), putBack);
-    if (putBack)
-        nameField.setText (name, juce::dontSendNotification);
+    const auto name = irname::applyOnConfirm (nameField);
     if (name.isEmpty())
         return;
 

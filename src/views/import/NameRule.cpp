@@ -74,4 +74,13 @@ juce::String applyOnConfirm (const juce::String& text, bool& putBack)
         warnEmpty();
     return result;
 }
+
+juce::String applyOnConfirm (juce::Label& field)
+{
+    bool putBack = false;
+    const auto name = applyOnConfirm (field.getText(), putBack);
+    if (putBack)
+        field.setText (name, juce::dontSendNotification);
+    return name;
+}
 } // namespace irname

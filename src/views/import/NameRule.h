@@ -30,4 +30,8 @@ void setCloseButtonImages (juce::ImageButton& button);
     warning). `putBack` is set when the cut text must go back into the field. An empty result
     means the name is refused (the empty-name warning has been shown). */
 juce::String applyOnConfirm (const juce::String& text, bool& putBack);
+
+/** Applies the confirm rule to a name field, putting a cut text back without notification;
+    returns the accepted name, empty when it is refused. */
+juce::String applyOnConfirm (juce::Label& field);
 } // namespace irname

@@ -294,10 +294,6 @@ void MainView::buttonClicked (juce::Button* button)
     }
 }
 
-void MainView::renamePreset (PresetControllerView*) {}
-void MainView::savePreset (PresetControllerView*) {}
-void MainView::copyPreset (PresetControllerView*) {}
-void MainView::pastePreset (PresetControllerView*) {}
 
 void MainView::openExpSettingsDialog() {}
 void MainView::openCtrlSettingsDialog() {}

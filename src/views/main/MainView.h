@@ -12,6 +12,7 @@
 #include "views/chain/PresetView.h"
 #include "views/chain/ScrollView.h"
 #include "views/main/DrumView.h"
+#include "views/main/InputNameContent.h"
 #include "views/main/MainViewServices.h"
 #include "views/import/IRRenameWindow.h"
 
@@ -38,7 +39,8 @@ class MainView : public ParentComponet,
                  public PresetControllerViewListener,
                  public MainViewServices,
                  public RenameAndSaveIRListener,
-                 public RenameAndSaveSCListener
+                 public RenameAndSaveSCListener,
+                 public RenameAndSaveListener
 {
 public:
     enum TimerId
@@ -139,6 +141,19 @@ public:
     bool importPresetFile (int slot, const juce::String& path);
     /** Whether the current import batch replaces user IRs by the system's first CAB. */
     bool isUsingSystemCab() const { return useSystemCab; }
+    // Patch commands: save, rename, style, copy, paste and moves, with the name and style dialogs.
+    void renamePatchRequested (int location, juce::String name) override;
+    void editStyleRequested (int location, juce::String name) override;
+    /** Opens the name dialog for the patch: mode 0 saves the edit buffer, 1 renames. */
+    void openInputNameWindow (const juce::String& title, const juce::String& confirmText, int mode, PresetModel* patch);
+    void nameInputCancelled() override;
+    void saveNameConfirmed (const juce::String& name, const juce::String& location) override;
+    void renameConfirmed (const juce::String& name, const juce::String& location) override;
+    /** Move the patch list's selection to the end, the start, one place up or one down. */
+    void movePresetToBottom();
+    void movePresetToTop();
+    void movePresetUp();
+    void movePresetDown();
 
     /** The per-patch dialogs of the toolbar. */
     void openExpSettingsDialog();
@@ -192,6 +207,10 @@ private:
     void postToChildWindows (int commandId);
     /** Adds the window to the child windows, sizes and centres it, shows it modally. */
     void showChildWindowModally (juce::DocumentWindow* window, float designWidth, float designHeight, float scale);
+    /** The same with the window's size in pixels. */
+    void showChildWindowModally (juce::DocumentWindow* window, int width, int height);
+    /** Moves the selection by the patch manager's mode and selects the current patch again. */
+    void moveSelection (int mode);
     void sendName (const juce::String& typed);
     /** Runs the patch-menu operation after the unsaved-changes question: "Change Patch" drops
         the edits first, "Save And Change Patch" saves them and runs it, "Cancel" stops. */

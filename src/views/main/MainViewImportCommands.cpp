@@ -73,12 +73,17 @@ void MainView::renameCloneRequested (int code)
 
 void MainView::showChildWindowModally (juce::DocumentWindow* window, float designWidth, float designHeight, float scale)
 {
+    showChildWindowModally (window, (int) (designWidth * scale), (int) (designHeight * scale));
+}
+
+void MainView::showChildWindowModally (juce::DocumentWindow* window, int width, int height)
+{
     addChildWindow (window);
     window->setResizable (false, false);
     window->setUsingNativeTitleBar (false);
     window->setTitleBarTextCentred (false);
     window->setTitleBarHeight (0);
-    window->centreWithSize ((int) (designWidth * scale), (int) (designHeight * scale));
+    window->centreWithSize (width, height);
     window->setVisible (true);
     window->enterModalState (true);
 }

@@ -503,12 +503,9 @@ TEST (MainViewApp, PreviousAndNextAskAboutUnsavedEditsFirst)
         if (s.saved >= 0 && saves.size() == 1)
         {
             EXPECT_TRUE (saves[0].startsWith ("03 20 14 00 0A 00"));
-            // The unit confirms the save after the change, and the model files the
-            // confirmation under the edit buffer, which already holds the new patch: load
-            // that patch again before going on.
+            // The unit confirms the save after the change; the edit buffer stays the new patch.
             testing_support::runFor (600);
-            presets().loadPatch (s.patchAfter);
-            presets().changed = 1;
+            EXPECT_EQ (presets().getEditBuffer()->header.patchIndex, s.patchAfter);
         }
         ASSERT_TRUE (showsPatch (s.patchAfter));
     }

@@ -3,4 +3,6 @@ list(APPEND KORVALIN_TEST_SOURCES
     views/main/ImportPresetTest.cpp
     views/main/MainViewTest.cpp
     views/main/PatchFilesTest.cpp
+    views/main/PatchCommandsTest.cpp
+    views/main/PatchDialogsTest.cpp
 )
