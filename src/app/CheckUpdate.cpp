@@ -7,6 +7,7 @@
 #include "platform/WebBrowser.h"
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <limits>
@@ -394,7 +395,17 @@ juce::String textOf (const juce::var& object, const char* key, const juce::Strin
 
 int intOf (const juce::var& object, const char* key, int missing)
 {
-    return (int) object.getProperty (key, missing);
+    // A number outside int is read as missing: converting it would be undefined or wrap.
+    const auto value = object.getProperty (key, missing);
+    if (value.isDouble() || value.isInt64())
+    {
+        const auto number = (double) value;
+        if (! std::isfinite (number) || number < (double) std::numeric_limits<int>::min()
+            || number > (double) std::numeric_limits<int>::max())
+            return missing;
+        return (int) number;
+    }
+    return (int) value;
 }
 
 void fillFirmware (FirmwareInfo& info, const juce::var& object, int missingDebug, const juce::String& missingMd5)
@@ -458,7 +469,7 @@ int takeUpdateAnswer (const juce::String& body)
         return CHECK_NO_ANSWER;
     }
 
-    if ((int) answer.getProperty ("code", 0) != 200)
+    if (intOf (answer, "code", 0) != 200)
     {
         versions.loadFromSettings();
         return CHECK_BAD_CODE;
