@@ -332,13 +332,18 @@ private:
         }
     }
 
+    // JUCE's reader gathers the integer digits in 64 bits and the exponent in an int, both
+    // unchecked: longer ones are refused here, before they could overflow there.
+    static constexpr int maxIntegerDigits = 18;
+    static constexpr int maxExponentDigits = 4;
+
     bool number()
     {
         if (*p == '-')
             ++p;
         if (*p == '0')
             ++p;
-        else if (! digits())
+        else if (! digits (maxIntegerDigits))
             return false;
         if (*p == '.')
         {
@@ -351,19 +356,23 @@ private:
             ++p;
             if (*p == '+' || *p == '-')
                 ++p;
-            if (! digits())
+            if (! digits (maxExponentDigits))
                 return false;
         }
         return true;
     }
 
-    bool digits()
+    /** One digit or more, and no more than maxDigits. */
+    bool digits (int maxDigits = std::numeric_limits<int>::max())
     {
-        if (! isDigit (*p))
-            return false;
+        int count = 0;
         while (isDigit (*p))
+        {
             ++p;
-        return true;
+            if (++count > maxDigits)
+                return false;
+        }
+        return count > 0;
     }
 
     bool word (const char* w)
