@@ -7,6 +7,7 @@
 #include "platform/WebBrowser.h"
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <limits>
@@ -331,13 +332,18 @@ private:
         }
     }
 
+    // JUCE's reader gathers the integer digits in 64 bits and the exponent in an int, both
+    // unchecked: longer ones are refused here, before they could overflow there.
+    static constexpr int maxIntegerDigits = 18;
+    static constexpr int maxExponentDigits = 4;
+
     bool number()
     {
         if (*p == '-')
             ++p;
         if (*p == '0')
             ++p;
-        else if (! digits())
+        else if (! digits (maxIntegerDigits))
             return false;
         if (*p == '.')
         {
@@ -350,19 +356,23 @@ private:
             ++p;
             if (*p == '+' || *p == '-')
                 ++p;
-            if (! digits())
+            if (! digits (maxExponentDigits))
                 return false;
         }
         return true;
     }
 
-    bool digits()
+    /** One digit or more, and no more than maxDigits. */
+    bool digits (int maxDigits = std::numeric_limits<int>::max())
     {
-        if (! isDigit (*p))
-            return false;
+        int count = 0;
         while (isDigit (*p))
+        {
             ++p;
-        return true;
+            if (++count > maxDigits)
+                return false;
+        }
+        return count > 0;
     }
 
     bool word (const char* w)
@@ -394,7 +404,17 @@ juce::String textOf (const juce::var& object, const char* key, const juce::Strin
 
 int intOf (const juce::var& object, const char* key, int missing)
 {
-    return (int) object.getProperty (key, missing);
+    // A number outside int is read as missing: converting it would be undefined or wrap.
+    const auto value = object.getProperty (key, missing);
+    if (value.isDouble() || value.isInt64())
+    {
+        const auto number = (double) value;
+        if (! std::isfinite (number) || number < (double) std::numeric_limits<int>::min()
+            || number > (double) std::numeric_limits<int>::max())
+            return missing;
+        return (int) number;
+    }
+    return (int) value;
 }
 
 void fillFirmware (FirmwareInfo& info, const juce::var& object, int missingDebug, const juce::String& missingMd5)
@@ -458,7 +478,7 @@ int takeUpdateAnswer (const juce::String& body)
         return CHECK_NO_ANSWER;
     }
 
-    if ((int) answer.getProperty ("code", 0) != 200)
+    if (intOf (answer, "code", 0) != 200)
     {
         versions.loadFromSettings();
         return CHECK_BAD_CODE;

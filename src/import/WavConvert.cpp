@@ -10,11 +10,74 @@
 
 namespace
 {
+/** Channels a WAV file may name: the reader gives each channel beyond its speaker mask a
+    discrete channel type, and the types end 128 channels on. */
+constexpr int maxWavChannels = 128;
+
+/** Whether every "fmt " chunk the WAV reader meets names at most maxWavChannels channels.
+    The chunks are walked as the reader walks them; a file that is no RIFF or RF64 WAVE file
+    passes (the reader refuses it itself). */
+bool wavChannelCountsFit (juce::InputStream& in)
+{
+    const auto fourCC = [] (const char* name) { return (int) juce::ByteOrder::littleEndianInt (name); };
+    const auto start = in.getPosition();
+    juce::uint64 end = 0;
+    bool rf64 = false;
+    const int first = in.readInt();
+    if (first == fourCC ("RF64"))
+    {
+        in.skipNextBytes (4);
+        rf64 = true;
+    }
+    else if (first == fourCC ("RIFF"))
+    {
+        const auto length = (juce::uint64) (juce::uint32) in.readInt();
+        end = length + (juce::uint64) in.getPosition();
+    }
+    else
+    {
+        return true;
+    }
+
+    const auto startOfRiff = in.getPosition();
+    bool fits = true;
+    if (in.readInt() == fourCC ("WAVE"))
+    {
+        if (rf64 && in.readInt() == fourCC ("ds64"))
+        {
+            const auto length = (juce::uint32) in.readInt();
+            if (length < 28)
+            {
+                in.setPosition (start);
+                return true;
+            }
+            const auto chunkEnd = in.getPosition() + length + (length & 1);
+            end = (juce::uint64) in.readInt64() + (juce::uint64) startOfRiff;
+            in.setPosition (chunkEnd);
+        }
+        while ((juce::uint64) in.getPosition() < end && ! in.isExhausted())
+        {
+            const int type = in.readInt();
+            const auto length = (juce::uint32) in.readInt();
+            const auto chunkEnd = in.getPosition() + length + (length & 1);
+            if (type == fourCC ("fmt "))
+            {
+                in.skipNextBytes (2);
+                if ((int) (unsigned short) in.readShort() > maxWavChannels)
+                    fits = false;
+            }
+            in.setPosition (chunkEnd);
+        }
+    }
+    in.setPosition (start);
+    return fits;
+}
+
 /** A WAV reader of the file, or null when it cannot be opened or is no readable WAV file. */
 std::unique_ptr<juce::AudioFormatReader> openWavReader (const juce::File& file)
 {
     auto stream = file.createInputStream();
-    if (stream == nullptr)
+    if (stream == nullptr || ! wavChannelCountsFit (*stream))
         return nullptr;
     juce::WavAudioFormat wav;
     return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
@@ -115,7 +178,9 @@ AudioReadResult audioread (const juce::String& path)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (path)));
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (auto stream = juce::File (path).createInputStream(); stream != nullptr && wavChannelCountsFit (*stream))
+        reader.reset (formats.createReaderFor (juce::File (path)));
     if (reader == nullptr)
     {
         DebugLogger::getInstance().info ("[NAM] audioread: createReaderFor failed for " + path);

@@ -294,6 +294,15 @@ void PresetManager::deviceOpened()
 void PresetManager::deviceClosed()
 {
     linkState = LINK_CLOSED;
+    // A delete cut short by the lost link ends here rather than going on with the next unit;
+    // the next connection reads every patch again and shows what the unit kept.
+    if (deleteJob != nullptr)
+    {
+        deleteJob.reset();
+        if (runningRequest == REQUEST_PATCH_RESET)
+            runningRequest = REQUEST_DONE;
+        addressLocation = LOCATION_EDIT_BUFFER;
+    }
     notify ([] (UpdateUIListener& l) { l.deviceDisconnected(); });
 }
 

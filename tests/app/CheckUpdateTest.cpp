@@ -285,6 +285,15 @@ TEST (CheckUpdate, AnswerTextIsCheckedBeforeParsing)
         { "raw line break in a text", "{\"code\":200,\"data\":\"a\nb\"}", 4096 },
         { "trailing text", R"({"code":200,"data":[]} x)", 4096 },
         { "leading zero", R"({"code":0200,"data":[]})", 4096 },
+        { "code beyond int", R"({"code":2e22,"data":[]})", 4097 },
+        { "code wrapping to 200", R"({"code":4294967496,"data":[]})", 4097 },
+        { "code beyond double", R"({"code":-1e999,"data":[]})", 4097 },
+        { "18 integer digits", R"({"code":123456789012345678,"data":[]})", 4097 },
+        { "19 integer digits", R"({"code":1234567890123456789,"data":[]})", 4096 },
+        { "4 exponent digits", R"({"code":2e0002,"data":[]})", 4099 },
+        { "exponent beyond int", R"({"code":2e00000000000000000040000000000000000002,"data":[]})", 4096 },
+        { "numbers beyond int in an entry", R"({"code":200,"data":[{"version":"1.3.4","debug":1e30,"product_id":-1e300,)"
+                                            R"("products":[{"id":9e99,"software_id":1e10}]}]})", 4099 },
     };
     for (auto& c : cases)
     {

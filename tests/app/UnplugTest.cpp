@@ -272,3 +272,108 @@ TEST (AppUnplug, OnePortDisappearsDuringTheFetch)
         EXPECT_TRUE (rig.alerts.empty());
     }
 }
+
+// Unplugged while the data model sends a patch, a save or a delete to the unit: no window stays
+// up, nothing waits for the unit, the cut work is not taken up again with the next unit, and
+// the next connection reads everything again.
+namespace
+{
+/** Records of the type the unit received; with a selector, only those whose first payload
+    word is the selector. */
+int recordsOfType (AppRig& rig, std::uint16_t type, int selector = -1)
+{
+    int n = 0;
+    for (auto& received : rig.unit.receivedMessages())
+    {
+        const auto& message = received.bytes;
+        for (std::size_t at = 0; at + 4 <= message.size();)
+        {
+            if (vu::wire::u16 (message, at) == type && (selector < 0 || (at + 6 <= message.size() && vu::wire::u16 (message, at + 4) == selector)))
+                ++n;
+            at += 4 + vu::wire::u16 (message, at + 2);
+        }
+    }
+    return n;
+}
+
+int visibleWindowsBesidesMain (AppRig& rig)
+{
+    int n = 0;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != &rig.getWindow() && c->isVisible())
+            ++n;
+    return n;
+}
+
+void sendSystemParam (int selector, int value)
+{
+    SystemParamRecord r;
+    r.selector = (uint16_t) selector;
+    r.value = (uint16_t) value;
+    PresetManager::getInstance()->setSystemParam (&r, 1);
+}
+} // namespace
+
+TEST (AppUnplug, DuringPatchWorkOfTheDataModel)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> start;
+        std::uint16_t recordSent;
+        int selector;
+    };
+    const Case cases[] = {
+        { "patch upload", []
+          {
+              auto* presets = PresetManager::getInstance();
+              const auto blob = presets->getPatchBlob (7);
+              presets->uploadPreset (blob.getRawDataPointer(), blob.size(), 12, 1);
+          }, REC_PRESET_RANGE, -1 },
+        { "patch save", [] { PresetManager::getInstance()->saveEditBuffer (9, 1); }, REC_SAVE_PATCH, -1 },
+        { "patch save as", []
+          {
+              SavePatchRecord r;
+              r.index = 14;
+              writeName16 (r, "Cut Short");
+              PresetManager::getInstance()->saveEditBufferAs (&r, 1);
+          }, REC_SAVE_PATCH, -1 },
+        { "patch delete", [] { PresetManager::getInstance()->presetMenuAction ({ 3, 4, 5 }, 6); }, REC_PATCH_RESET, -1 },
+        { "user IR delete", [] { sendSystemParam (SYS_USER_IR_DELETE, 2); }, REC_SYSTEM_PARAM, SYS_USER_IR_DELETE },
+        { "clone slot delete", [] { sendSystemParam (SYS_CLONE_DELETE, 1); }, REC_SYSTEM_PARAM, SYS_CLONE_DELETE },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AppRig rig;
+        ASSERT_TRUE (rig.waitFor ([&] { return rig.unitScreenShown() && fetches (rig) == 1 && fetchEnded (rig); }));
+        ASSERT_TRUE (rig.waitFor ([&] { return rig.main().getMainView() != nullptr && rig.main().getMainView()->isShowing(); }));
+        rig.waitFor ([] { return false; }, 100);
+        rig.unit.clearLogs();
+
+        // The unit takes the work in and falls silent, then goes.
+        rig.unit.holdReplies (true);
+        c.start();
+        ASSERT_TRUE (rig.waitFor ([&] { return ! rig.unit.editorTraffic().empty(); }, 5000));
+        rig.waitFor ([] { return false; }, 300);
+        rig.ports.unplug();
+        ASSERT_TRUE (rig.waitFor ([&] { return rig.disconnectedShown(); }));
+        ASSERT_TRUE (rig.waitFor ([&] { return nothingModal() && fetchEnded (rig) && visibleWindowsBesidesMain (rig) == 0; }, 5000));
+        EXPECT_EQ (rig.main().getDeviceSoftwareState(), -1);
+        EXPECT_NE (PresetManager::getInstance()->runningRequest, REQUEST_PATCH_RESET);
+        EXPECT_EQ (PresetManager::getInstance()->getDeleteJob(), nullptr);
+
+        // The unit is back before a job of the cut work would have given up.
+        rig.unit.holdReplies (false);
+        rig.unit.clearLogs();
+        rig.ports.plug();
+        ASSERT_TRUE (rig.waitFor ([&] { return fetches (rig) == 2 && fetchEnded (rig) && rig.unitScreenShown(); }, 15000));
+        rig.waitFor ([] { return false; }, 1500);
+        EXPECT_EQ (recordsOfType (rig, c.recordSent, c.selector), 0);
+        EXPECT_TRUE (nothingModal());
+        EXPECT_EQ (visibleWindowsBesidesMain (rig), 0);
+        EXPECT_NE (PresetManager::getInstance()->runningRequest, REQUEST_PATCH_RESET);
+        EXPECT_TRUE (rig.alerts.empty()) << rig.alertTitles().joinIntoString ("|").toStdString();
+    }
+}

@@ -214,3 +214,73 @@ TEST (WavConvert, AudioreadGivesTheFirstChannelOrLogsWhyNot)
         EXPECT_TRUE (DebugLogger::getInstance().getLogFile().loadFileAsString().contains (line + path.getFullPathName()));
     }
 }
+
+namespace
+{
+/** A 16-bit extensible WAV file of `channels` channels and `frames` frames, every sample of the
+    first channel at 0x4000 (one half) and the others zero, with no speaker mask. */
+juce::File writeExtensibleWav (const juce::File& file, int channels, int frames)
+{
+    juce::MemoryOutputStream out;
+    const auto dataBytes = (uint32_t) (channels * frames * 2);
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (4 + 8 + 40 + 8 + dataBytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (40);
+    out.writeShort ((short) 0xFFFE);
+    out.writeShort ((short) channels);
+    out.writeInt (48000);
+    out.writeInt (48000 * channels * 2);
+    out.writeShort ((short) (channels * 2));
+    out.writeShort (16);
+    out.writeShort (22);
+    out.writeShort (16);
+    out.writeInt (0);   // no speaker positions
+    const uint8_t pcm[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71 };
+    out.write (pcm, sizeof (pcm));
+    out.write ("data", 4);
+    out.writeInt ((int) dataBytes);
+    for (int f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+            out.writeShort (c == 0 ? 0x4000 : 0);
+    file.replaceWithData (out.getData(), out.getDataSize());
+    return file;
+}
+} // namespace
+
+// The reader gives every channel past the speaker mask a channel type of its own, and the types
+// end 128 channels on: a file naming more channels is refused before it is read, by every reader.
+TEST (WavConvert, FilesNamingMoreChannelsThanTheReaderTypesAreRefused)
+{
+    ScopedTempHome home;
+    const auto destination = home.home().getChildFile ("dest.wav");
+    // A damaged header found by fuzzing: an extensible format of 11774 channels, cut short.
+    const uint8_t damaged[] = { 0x52, 0x49, 0x46, 0x46, 0x30, 0x00, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6D, 0x74, 0x20,
+                                0xF0, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFE, 0x2D, 0x44, 0xAC, 0x00, 0x00, 0xCC, 0x04, 0x02, 0x00,
+                                0x03, 0x00, 0x18, 0xA7, 0x64, 0x61, 0x74, 0x61, 0x01, 0x00, 0x01, 0x38, 0x00, 0x00, 0x00, 0x00,
+                                0x00, 0x00, 0x00, 0x00, 0x00, 0x40 };
+    const auto damagedFile = home.home().getChildFile ("extensible-11774-channels.wav");
+    damagedFile.replaceWithData (damaged, sizeof (damaged));
+
+    struct Case { const char* name; juce::File file; bool read; };
+    const Case cases[] = {
+        { "128 channels", writeExtensibleWav (home.home().getChildFile ("c128.wav"), 128, 480), true },
+        { "129 channels", writeExtensibleWav (home.home().getChildFile ("c129.wav"), 129, 480), false },
+        { "damaged extensible header", damagedFile, false },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        destination.deleteFile();
+        EXPECT_EQ (convertWavFile (c.file.getFullPathName(), destination.getFullPathName(), 48000.0), c.read);
+        auto result = audioread (c.file.getFullPathName());
+        ASSERT_EQ (result.samples != nullptr, c.read);
+        if (! c.read)
+            continue;
+        EXPECT_EQ (result.samples->count, 480);
+        EXPECT_NEAR (result.samples->samples[100], 0.5f, 1e-4);
+        freeSampleArray (result.samples);
+        const auto b = bytesOf (destination);
+        expectHeader (b, 1, 48000, 24, 480 * 3);
+    }
+}
