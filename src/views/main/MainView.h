@@ -128,6 +128,16 @@ public:
     void cloneRenameConfirmed (const juce::String& name, int slot) override;
     void cloneRenameCancelled() override;
 
+    // Main menu, settings window and language.
+    /** Opens the main menu at the menu button; the choice arrives in mainMenuCallback. */
+    void showMainMenu();
+    /** Acts on a main-menu result; nothing when the view is gone or the menu was dismissed. */
+    static void mainMenuCallback (int itemId, juce::Component::SafePointer<MainView> view);
+    /** Opens the settings window on a page (12 stands for page 6). */
+    void openSettingsWindow (int page);
+    /** Handles the firmware page's request to take the unit into its update software. */
+    void handleCommandMessage (int commandId) override;
+
     /** The per-patch dialogs of the toolbar. */
     void openExpSettingsDialog();
     void openCtrlSettingsDialog();

@@ -3,4 +3,5 @@ list(APPEND KORVALIN_SOURCES
     views/main/ImportPreset.cpp
     views/main/MainView.cpp
     views/main/MainViewImportCommands.cpp
+    views/main/MainViewMenus.cpp
 )

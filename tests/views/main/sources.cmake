@@ -1,5 +1,6 @@
 list(APPEND KORVALIN_TEST_SOURCES
     views/main/DrumViewTest.cpp
     views/main/ImportPresetTest.cpp
+    views/main/MainViewMenusTest.cpp
     views/main/MainViewTest.cpp
 )
