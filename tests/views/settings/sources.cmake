@@ -4,6 +4,7 @@ list(APPEND KORVALIN_TEST_SOURCES
     views/settings/GeneralSettingContentTest.cpp
     views/settings/GlobalEQTest.cpp
     views/settings/MIDISettingsTest.cpp
+    views/settings/SettingsPagesRenderTest.cpp
     views/settings/UpdateFirmwareContentTest.cpp
     views/settings/ZREQCoordinatesViewTest.cpp
 )
