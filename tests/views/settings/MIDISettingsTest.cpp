@@ -5,6 +5,7 @@
 #include "controls/ViewHelpers.h"
 #include "model/LanguageIndex.h"
 #include "views/settings/SettingsPageTestSupport.h"
+#include "virtual_unit/UnitSettingChange.h"
 
 using namespace settings_page_test;
 
@@ -103,6 +104,20 @@ TEST_F (MidiSettingsPage, MenusTickTheUnitValueAndInputChannelsHaveNoOff)
     EXPECT_EQ (menus.shown, 6);
     EXPECT_TRUE (sent().empty());
     EXPECT_EQ (page.getListButton (MIDISettings::inputChTrsButton).getButtonText(), "");
+}
+
+TEST_F (MidiSettingsPage, ASettingChangedOnTheUnitRefillsThePage)
+{
+    auto& page = open();
+    push();
+    vr::changeSettingOnUnit (rig.unit, records, SYS_OUTPUT_CH_TRS, 7);
+    vr::changeSettingOnUnit (rig.unit, records, SYS_CLOCK_OUT_TRS, 1);
+    ASSERT_TRUE (rig.settle());
+    EXPECT_EQ (manager->changed, 1);
+    manager->timerCallback (PresetManager::pushTimerId);
+    EXPECT_EQ (page.getListButton (MIDISettings::outputChTrsButton).getButtonText(), "7");
+    EXPECT_TRUE (page.getClockOutTrsSwitch().getToggleState());
+    EXPECT_TRUE (sent().empty());
 }
 
 TEST_F (MidiSettingsPage, EnglishShowsDinAsTrs)
