@@ -3,21 +3,24 @@
 #include "model/ConstVar.h"
 #include "platform/Platform.h"
 
-juce::File CustomFilenameComponent::getLocationToBrowse()
+juce::String storedPathOrDocuments (const juce::String& key)
 {
-    const auto documents = platform::getDocumentsFolder();
+    const auto documents = platform::getDocumentsFolder().getFullPathName();
     juce::String stored;
     {
         auto settings = openSettingsFile();
-        stored = settings->getUserSettings()->getValue (kKeyCurrentDir, {});
+        stored = settings->getUserSettings()->getValue (key, {});
     }
-    if (stored.isEmpty())
-        stored = documents.getFullPathName();
-    // A relative or empty text makes no location of its own.
-    if (! juce::File::isAbsolutePath (stored))
+    // A relative or empty text names no location of its own.
+    if (stored.isEmpty() || ! juce::File::isAbsolutePath (stored))
         return documents;
     const juce::File location (stored);
     if (location.getFullPathName().isEmpty() || ! platform::pathExists (location.getFullPathName()))
         return documents;
-    return location;
+    return stored;
+}
+
+juce::File CustomFilenameComponent::getLocationToBrowse()
+{
+    return juce::File (storedPathOrDocuments (kKeyCurrentDir));
 }

@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+/** The path stored under a settings key when something exists there, else the user's
+    documents folder. */
+juce::String storedPathOrDocuments (const juce::String& key);
+
 /** The firmware page's file field: its chooser starts at the stored "CurrentDir", or in the
     documents folder when that is unset or gone. */
 class CustomFilenameComponent : public juce::FilenameComponent

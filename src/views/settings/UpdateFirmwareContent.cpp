@@ -58,20 +58,8 @@ UpdateFirmwareContent::UpdateFirmwareContent()
     addAndMakeVisible (*updateButton);
     updateButton->addListener (this);
 
-    const auto documents = platform::getDocumentsFolder();
-    juce::String start;
-    {
-        auto settings = openSettingsFile();
-        start = settings->getUserSettings()->getValue (kKeyFirmwareDir, {});
-    }
-    if (start.isEmpty())
-        start = documents.getFullPathName();
-    juce::File location = juce::File::isAbsolutePath (start) ? juce::File (start) : juce::File();
-    if (! existsAt (location))
-    {
-        start = documents.getFullPathName();
-        location = documents;
-    }
+    const auto start = storedPathOrDocuments (kKeyFirmwareDir);
+    const juce::File location (start);
 
     addAndMakeVisible (fileField);
     fileField.addListener (this);
