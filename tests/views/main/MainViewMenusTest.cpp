@@ -321,4 +321,48 @@ TEST (FirmwarePageFlow, UpdateFromTheSettingsWindowRunsWithThePendingFile)
     ASSERT_TRUE (rig.waitFor ([&] { return rig.connectedShown() && rig.main().getDeviceSoftwareState() == 1; }, 15000));
     EXPECT_EQ (rig.model().getPendingFirmwarePath(), juce::String());
 }
+
+TEST (SettingsMenu, RendersTheMenuWithItsLanguageSubmenuForReview)
+{
+    AppRig rig;
+    auto* view = showMainView (rig);
+    ASSERT_NE (view, nullptr);
+
+    // The real menu, shown on the desktop, its "Language" submenu opened as a screen reader
+    // would open it.
+    const auto menus = []
+    {
+        juce::Array<juce::Component*> found;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i))
+                if (c->getName() == "menu" && c->isShowing())
+                    found.add (c);
+        return found;
+    };
+    view->showMainMenu();
+    ASSERT_TRUE (testing_support::runUntil ([&] { return menus().size() == 1; }, 5000));
+    auto* mainMenu = menus()[0];
+    std::function<juce::Component* (juce::Component&)> findItem = [&] (juce::Component& c) -> juce::Component*
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* handler = child->getAccessibilityHandler())
+                if (handler->getTitle() == juce::translate ("Language"))
+                    return child;
+            if (auto* inner = findItem (*child))
+                return inner;
+        }
+        return nullptr;
+    };
+    auto* languageItem = findItem (*mainMenu);
+    ASSERT_NE (languageItem, nullptr);
+    languageItem->getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::showMenu);
+    testing_support::runUntil ([&] { return menus().size() == 2; }, 3000);
+    const auto shown = menus();
+    EXPECT_EQ (shown.size(), 2);
+    for (int i = 0; i < shown.size(); ++i)
+        EXPECT_TRUE (testing_support::renderToPng (*shown[i], "main-menu-" + juce::String (i)).existsAsFile());
+    juce::PopupMenu::dismissAllActiveMenus();
+    testing_support::runFor (100);
+}
 } // namespace
