@@ -71,6 +71,11 @@ TEST_F (GeneralSettingsPage, EveryControlSendsItsRecordAndTheUnitHoldsTheValue)
     clickNow (page.getInputModeButton());
     EXPECT_EQ (menus.ticked(), std::vector<int> { 1 });
     EXPECT_EQ (sent(), std::vector<Sent> { param (2, 1) });
+    // The ticked item chosen again is sent again.
+    menus.choice = "A.GT";
+    clickNow (page.getInputModeButton());
+    EXPECT_EQ (menus.ticked(), std::vector<int> { 1 });
+    EXPECT_EQ (sent(), std::vector<Sent> { param (2, 0) });
 
     // Turning a switch off sends 0.
     clickNow (page.getAuxToUsbSwitch());
