@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 
+#include "app/FirmwareFiles.h"
 #include "app/PresetShellModel.h"
 #include "controls/FileChoice.h"
 #include "controls/ViewHelpers.h"
@@ -8,6 +9,7 @@
 #include "model/VersionText.h"
 #include "model/VersionsManager.h"
 #include "platform/WebBrowser.h"
+#include "views/settings/UpdateFirmwareContent.h"
 
 #include <cstdio>
 
@@ -24,6 +26,7 @@ MainComponent::MainComponent (std::unique_ptr<ShellModel> shellModel)
       tooltipWindow (this, 500)
 {
     openWebPage = platform::openWebAddress;
+    UpdateFirmwareContent::setFirmwareFileCheck ([] (const juce::File& file) { return isFirmwareFileCompatible (file); });
     lookAndFeel = std::make_unique<DefaultLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
     for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)

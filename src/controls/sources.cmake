@@ -6,6 +6,7 @@ list(APPEND KORVALIN_SOURCES
     controls/MenuChoice.cpp
     controls/FileChooseLookAndFeel.cpp
     controls/KnobLookAndFeel.cpp
+    controls/Launch.cpp
     controls/NoBordsLookAndFeel.cpp
     controls/ParentComponet.cpp
     controls/ResLoader.cpp

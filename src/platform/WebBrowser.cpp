@@ -96,4 +96,16 @@ bool openWebAddress (const juce::String& address)
     return launchProgram ("xdg-open", address);
    #endif
 }
+
+bool openFileWithDefaultApp (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return false;
+   #if JUCE_WINDOWS || JUCE_MAC
+    // The system's document handler receives the path as one argument.
+    return file.startAsProcess();
+   #else
+    return launchProgram ("xdg-open", file.getFullPathName());
+   #endif
+}
 } // namespace platform

@@ -12,6 +12,10 @@ bool isSafeWebAddress (const juce::String& address);
     is refused or the browser could not be started. */
 bool openWebAddress (const juce::String& address);
 
+/** Opens an existing file with the application the system associates with it, without a
+    shell and without arguments of its own; false when it could not be started. */
+bool openFileWithDefaultApp (const juce::File& file);
+
 #if ! JUCE_WINDOWS
 /** Starts a program found on the search path with one argument, without a shell and without
     waiting for it; false when it could not be started. */

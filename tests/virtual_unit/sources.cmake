@@ -4,4 +4,6 @@ list(APPEND KORVALIN_TEST_SOURCES
     virtual_unit/UnitRecords.cpp
     virtual_unit/UnitRecordsPlug.cpp
     virtual_unit/UnitRecordsTest.cpp
+    virtual_unit/UnitSettingChange.cpp
+    virtual_unit/UnitSettingChangeTest.cpp
     virtual_unit/UnitUpdateSoftware.cpp)

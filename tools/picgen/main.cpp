@@ -877,30 +877,69 @@ void paintExpPanel (juce::Graphics& g, const Picture& p)
     drawGlyph (g, "pedal", at (22, 150, 64, 64), kGold.withAlpha (0.7f), 0.8f);
 }
 
+/** The about picture: the mark, the product name, the editor's version and our own notices
+    ("name;version line;notice;notice..."), the notices wrapped to the picture's width. */
 void paintAboutContent (juce::Graphics& g, const Picture& p)
 {
     drawPageGround (g, p);
-    const float side = juce::jmin (p.w(), p.h()) * 0.32f;
-    drawMark (g, Rect (side, side).withCentre ({ p.w() * 0.5f, p.h() * 0.32f }), kGold, kBlue, kFace.darker (0.2f));
-    drawText (g, p, "Korvalin II", Rect (0, p.h() * 0.32f + side * 0.62f, p.w(), side * 0.3f), side * 0.24f, kText, true);
-    drawText (g, p, "KTR-450", Rect (0, p.h() * 0.32f + side * 0.95f, p.w(), side * 0.2f), side * 0.13f, kGold);
+    const auto lines = captionsOf (p, 2);
+    const float side = juce::jmin (p.w(), p.h()) * 0.26f;
+    const float top = p.h() * 0.05f;
+    drawMark (g, Rect (side, side).withCentre ({ p.w() * 0.5f, top + side * 0.5f }), kGold, kBlue, kFace.darker (0.2f));
+    float y = top + side * 1.08f;
+    drawText (g, p, lines[0].isEmpty() ? juce::String ("Korvalin II") : lines[0], Rect (0, y, p.w(), side * 0.26f),
+              side * 0.2f, kText, true);
+    y += side * 0.3f;
+    drawText (g, p, lines[1], Rect (0, y, p.w(), side * 0.18f), side * 0.12f, kGold);
+    y += side * 0.3f;
+    const float margin = p.w() * 0.08f, text = side * 0.13f;
+    g.setFont (makeFont (p, text, false));
+    for (int i = 2; i < lines.size(); ++i)
+    {
+        const int rows = juce::jmax (1, (int) std::ceil (makeFont (p, text, false).getStringWidthFloat (lines[i])
+                                                         / (p.w() - 2 * margin) * 1.15f));
+        const float h = (float) rows * text * 1.35f;
+        g.setColour (kText.withAlpha (0.75f));
+        g.drawFittedText (lines[i], Rect (margin, y, p.w() - 2 * margin, h).toNearestInt(),
+                          juce::Justification::topLeft, rows + 1, 1.0f);
+        y += h + text * 0.6f;
+    }
 }
 
 /** General settings: the page is 510 u wide and 543 u high; the picture covers (8, 8) to 8 u
     before the edges. Captions sit left of each control's row (or between the two controls of
-    a left/right pair); settings_bg_2 adds the Tempo row under Global Tempo. */
+    a left/right pair); settings_bg_2 adds the Tempo row under Global Tempo. The rows are those
+    the page's layout gives in whole pixels at its usual width of 460, in design units. */
 void paintGeneralPage (juce::Graphics& g, const Picture& p)
 {
     drawPageGround (g, p);
     const float pageH = 490.0f * 510.0f / 460.0f;
     const PageMap at (p, 8, 8, 494, pageH - 16);
     const bool withTempo = p.base.endsWith ("_2");
-    // Control rows (x, y, h) in layout order; see GeneralSettingContent's layout.
-    struct Row { float x, y, h; bool right; };
-    const Row rows[] = { { 178, 50, 25, false }, { 173, 91, 16, false }, { 178, 127, 22, false }, { 398, 127, 22, true },
-                         { 173, 211, 16, false }, { 178, 243, 25, false }, { 398, 243, 25, true },
-                         { 178, 283, 22, false }, { 173, 320, 16, false }, { 178, 392, 22, false },
-                         { 178, 464, 22, false }, { 173, 500, 16, false } };
+
+    // GeneralSettingContent's layout, cut to pixels as the page cuts it.
+    const float u = (float) (460.0 / 510.0);
+    struct Box { int x, y, h; };
+    const auto cut = [] (float v) { return (int) v; };
+    const Box im { cut (178 * u), cut (50 * u), cut (25 * u) };
+    const int h16 = cut (16 * u), h22 = cut (22 * u), h25 = cut (25 * u);
+    const Box inputLevel { cut ((float) im.x - 5 * u), cut ((float) (im.y + im.h) + 16 * u), h16 };
+    const Box noCabL { im.x, cut ((float) (inputLevel.y + h16) + 20 * u), h22 };
+    const Box noCabR { cut ((float) (im.x + cut (60 * u)) + 160 * u), noCabL.y, h22 };
+    const Box recLevel { inputLevel.x, cut ((float) (noCabL.y + h22) + 62 * u), h16 };
+    const Box recModeL { im.x, cut ((float) (recLevel.y + h16) + 16 * u), h25 };
+    const Box recModeR { noCabR.x, recModeL.y, h25 };
+    const Box aux { im.x, cut ((float) (recModeL.y + h25) + 15 * u), h22 };
+    const Box monitor { inputLevel.x, cut ((float) (aux.y + h22) + 15 * u), h16 };
+    const Box autoCab { im.x, cut ((float) (monitor.y + h16) + 56 * u), h22 };
+    const Box tempoSwitch { im.x, cut ((float) (autoCab.y + h22) + 50 * u), h22 };
+    const Box tempo { inputLevel.x, cut ((float) (tempoSwitch.y + h22) + 14 * u), h16 };
+    const Box boxes[] = { im, inputLevel, noCabL, noCabR, recLevel, recModeL, recModeR, aux, monitor, autoCab,
+                          tempoSwitch, tempo };
+
+    // The drawing is stretched from 8 u; a pixel row y lies at design y 8 + (y - 8 u) / u.
+    const float off = (float) cut (8 * u);
+    const auto design = [&] (int pixels) { return 8.0f + ((float) pixels - off) / u; };
     const auto captions = captionsOf (p, 12);
     drawGroup (g, p, at (16, 30, 478, 132), {}, at.text (15));
     drawGroup (g, p, at (16, 190, 478, 164), {}, at.text (15));
@@ -909,10 +948,11 @@ void paintGeneralPage (juce::Graphics& g, const Picture& p)
     {
         if (i == 11 && ! withTempo)
             break;
-        const auto& r = rows[i];
+        const bool right = i == 3 || i == 6;
+        const float y = design (boxes[i].y), h = (float) boxes[i].h / u;
         // Left-column captions share one right edge in front of the leftmost control.
-        const float left = r.right ? 248.0f : 24.0f, right = r.right ? r.x - 10 : 163.0f;
-        drawCaption (g, p, captions[i], at (left, r.y - 4, right - left, r.h + 8), at.text (14));
+        const float left = right ? 248.0f : 24.0f, rightEdge = right ? design (boxes[i].x) - 10 : 163.0f;
+        drawCaption (g, p, captions[i], at (left, y - 4, rightEdge - left, h + 8), at.text (14));
     }
 }
 
@@ -1034,26 +1074,35 @@ void paintFootswitchPage (juce::Graphics& g, const Picture& p)
 }
 
 /** Firmware update: stretched over (5, 5) to the page's edges (450 x 353). The first frame
-    holds the file field (30, 60) and the Update button (360, 95); the second shows three
-    numbered steps for starting the unit in its update mode. */
+    holds the request to choose the file, the file field (30, 60) and the Update button (360, 95);
+    the second shows three numbered steps for starting the unit in its update mode by hand. */
 void paintUpdatePage (juce::Graphics& g, const Picture& p)
 {
     drawPageGround (g, p);
     const PageMap at (p, 5, 5, 440, 348);
-    const auto captions = captionsOf (p, 2); // Update, Cannot update the firmware?
+    // Update, Cannot update the firmware?, the request, then the three steps.
+    const auto captions = captionsOf (p, 6);
     const float t = at.text (14);
     drawGroup (g, p, at (16, 32, 418, 98), captions[0], t);
     drawGroup (g, p, at (16, 146, 418, 196), captions[1], t);
+    drawText (g, p, captions[2], at (30, 38, 396, 18), at.text (11), kText.withAlpha (0.8f), false,
+              juce::Justification::centredLeft);
     const char* glyphs[] = { "plug", "footswitch", "download" };
     for (int i = 0; i < 3; ++i)
     {
-        const auto photo = at (34 + 136.0f * (float) i, 170, 110, 80);
+        const float x = 34 + 136.0f * (float) i;
+        const auto photo = at (x, 162, 110, 72);
         drawFace (g, photo, 6.0f, kFace.darker (0.25f), kEdge.brighter (0.2f));
         drawGlyph (g, glyphs[i], photo.reduced (photo.getHeight() * 0.22f), kMuted);
-        const auto badge = at (34 + 136.0f * (float) i, 262, 22, 22);
+        const auto badge = at (x, 242, 20, 20);
         g.setColour (kGold);
         g.fillEllipse (badge);
-        drawText (g, p, juce::String (i + 1), badge, at.text (13), kBack, true);
+        drawText (g, p, juce::String (i + 1), badge, at.text (12), kBack, true);
+        // The step's text, wrapped to the column under its photo.
+        g.setColour (kText.withAlpha (0.85f));
+        g.setFont (makeFont (p, at.text (10), false));
+        g.drawFittedText (captions[3 + i], at (x + 24, 240, 104, 96).toNearestInt(),
+                          juce::Justification::topLeft, 7, 0.8f);
     }
 }
 

@@ -249,7 +249,7 @@ void MainView::buttonClicked (juce::Button* button)
 
     if (name == "set")
     {
-        // The main menu opens here.
+        showMainMenu();
     }
     else if (name == "import_ir")
     {

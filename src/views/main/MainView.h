@@ -154,6 +154,15 @@ public:
     void movePresetToTop();
     void movePresetUp();
     void movePresetDown();
+    // Main menu, settings window and language.
+    /** Opens the main menu at the menu button; the choice arrives in mainMenuCallback. */
+    void showMainMenu();
+    /** Acts on a main-menu result; nothing when the view is gone or the menu was dismissed. */
+    static void mainMenuCallback (int itemId, juce::Component::SafePointer<MainView> view);
+    /** Opens the settings window on a page (12 stands for page 6). */
+    void openSettingsWindow (int page);
+    /** Handles the firmware page's request to take the unit into its update software. */
+    void handleCommandMessage (int commandId) override;
 
     /** The per-patch dialogs of the toolbar. */
     void openExpSettingsDialog();

@@ -8,4 +8,5 @@ list(APPEND KORVALIN_SOURCES
     views/main/MainViewPatchCommands.cpp
     views/main/PatchDialogWindows.cpp
     views/main/PatchStyleEdit.cpp
+    views/main/MainViewMenus.cpp
 )

@@ -1,6 +1,7 @@
 list(APPEND KORVALIN_TEST_SOURCES
     views/main/DrumViewTest.cpp
     views/main/ImportPresetTest.cpp
+    views/main/MainViewMenusTest.cpp
     views/main/MainViewTest.cpp
     views/main/PatchFilesTest.cpp
     views/main/PatchCommandsTest.cpp

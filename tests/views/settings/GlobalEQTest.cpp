@@ -6,15 +6,8 @@
 #include "controls/ControlTestSupport.h"
 #include "controls/ResLoader.h"
 #include "controls/ViewHelpers.h"
-#include "harness/Harness.h"
-#include "link/LinkTestSupport.h"
-#include "link/ReceivedMsgHandle.h"
-#include "link/SendMsgHander.h"
-#include "model/ConstVar.h"
 #include "model/LanguageIndex.h"
-#include "model/ModelTestSupport.h"
-#include "model/PresetManager.h"
-#include "virtual_unit/UnitRecordsPlug.h"
+#include "views/settings/SettingsPageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,61 +35,18 @@ std::ostream& operator<< (std::ostream& os, const SentRecord& r)
 SentRecord eqParam (int index, float value) { return { 0x1005, index, value }; }
 SentRecord eqSwitch (int value) { return { 0x1008, SYS_GLOBAL_EQ_ON, (float) value }; }
 
-struct PageWindow : juce::DocumentWindow
-{
-    explicit PageWindow (GlobalEQ& page)
-        : juce::DocumentWindow ("Global EQ", juce::Colour (0xff282b2f), juce::DocumentWindow::closeButton)
-    {
-        setUsingNativeTitleBar (false);
-        setContentNonOwned (&page, true);
-        setVisible (true);
-    }
-    void closeButtonPressed() override {}
-};
-
 constexpr float noNumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinite = std::numeric_limits<float>::infinity();
 
-struct GlobalEqPageTest : ::testing::Test
+struct GlobalEqPageTest : settings_page_test::SettingsPageTest
 {
-    void SetUp() override
-    {
-        ConstVar::getInstance()->setUiScale (1.0f);
-        manager = model_tests::freshPresetManager();
-        vr::plugRecords (rig.unit, records);
-        ASSERT_TRUE (rig.connect());
-        ASSERT_TRUE (rig.settle());
-        sent();
-        manager->changed = 0;
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        page.reset();
-        juce::LocalisedStrings::setCurrentMappings (nullptr);
-        ZRMIDIDeviceManager::getInstance()->closeDevice();
-        PresetManager::deleteInstance();
-        SendMsgHander::deleteInstance();
-        ReceivedMsgHandle::deleteInstance();
-    }
-
     /** Builds the page at the scale and shows it in its window. */
     void open (float s = 1.0f)
     {
-        window.reset();
-        page.reset();
         ConstVar::getInstance()->setUiScale (s);
-        page = std::make_unique<GlobalEQ>();
-        page->setSize ((int) (495 * s), (int) (470 * s));
-        window = std::make_unique<PageWindow> (*page);
-    }
-
-    /** One tick of the manager's refill timer with its changed flag set. */
-    void push()
-    {
-        manager->changed = 1;
-        manager->timerCallback (PresetManager::pushTimerId);
+        auto built = std::make_unique<GlobalEQ>();
+        eq = built.get();
+        show (std::move (built), (int) (495 * s), (int) (470 * s));
     }
 
     /** Sends the queue out and returns the records that reached the unit. */
@@ -177,12 +127,7 @@ struct GlobalEqPageTest : ::testing::Test
         return out;
     }
 
-    testing_support::ScopedTempHome home;
-    vr::UnitRecords records;
-    link_test::LinkRig rig;
-    PresetManager* manager = nullptr;
-    std::unique_ptr<GlobalEQ> page;
-    std::unique_ptr<PageWindow> window;
+    GlobalEQ* eq = nullptr;   // the shown page
 };
 
 juce::String shownText (ZRSliderL& control)
@@ -200,14 +145,14 @@ TEST_F (GlobalEqPageTest, RefillShowsTheRecordWithItsOffEndsAndSendsNothing)
     manager->systemSettings.globalEqOn = 1;
     push();
 
-    EXPECT_EQ (shownText (page->getBandControl (0)), "OFF");
-    EXPECT_EQ (shownText (page->getBandControl (21)), "OFF");
-    EXPECT_EQ (page->getBandControl (6).getValue(), 250.0);
-    EXPECT_EQ (shownText (page->getBandControl (7)), "-6");
-    EXPECT_NEAR (page->getBandControl (8).getValue(), 2.5, 1e-6);
-    EXPECT_EQ (page->getLevelSlider().getValue(), 70.0);
-    EXPECT_TRUE (page->getSwitch().getToggleState());
-    const auto* bands = page->getCurve().getBands();
+    EXPECT_EQ (shownText (eq->getBandControl (0)), "OFF");
+    EXPECT_EQ (shownText (eq->getBandControl (21)), "OFF");
+    EXPECT_EQ (eq->getBandControl (6).getValue(), 250.0);
+    EXPECT_EQ (shownText (eq->getBandControl (7)), "-6");
+    EXPECT_NEAR (eq->getBandControl (8).getValue(), 2.5, 1e-6);
+    EXPECT_EQ (eq->getLevelSlider().getValue(), 70.0);
+    EXPECT_TRUE (eq->getSwitch().getToggleState());
+    const auto* bands = eq->getCurve().getBands();
     EXPECT_EQ (bands[Band1].frequency, 250.0f);   // stepped by its control
     EXPECT_EQ (bands[Band1].gain, -6.0f);
     EXPECT_FLOAT_EQ (bands[LowCut].q, 0.7f);
@@ -217,15 +162,15 @@ TEST_F (GlobalEqPageTest, RefillShowsTheRecordWithItsOffEndsAndSendsNothing)
     EXPECT_TRUE (sent().empty());
 
     // The OFF ends are sent as the numbers they are.
-    auto& lowCut = page->getBandControl (0);
+    auto& lowCut = eq->getBandControl (0);
     lowCut.setValue (30, juce::sendNotificationSync);
     lowCut.setValue (19, juce::sendNotificationSync);
-    page->getBandControl (21).setValue (15000, juce::sendNotificationSync);   // merged away by the next
-    page->getBandControl (21).setValue (20001, juce::sendNotificationSync);
+    eq->getBandControl (21).setValue (15000, juce::sendNotificationSync);   // merged away by the next
+    eq->getBandControl (21).setValue (20001, juce::sendNotificationSync);
     EXPECT_EQ (sent(), (std::vector<SentRecord> { eqParam (1, 30), eqParam (1, 19), eqParam (28, 20001) }));
     EXPECT_EQ (unitEq (1), 19.0f);
     EXPECT_EQ (unitEq (28), 20001.0f);
-    EXPECT_EQ (page->getCurve().getBands()[LowCut].frequency, 19.0f);
+    EXPECT_EQ (eq->getCurve().getBands()[LowCut].frequency, 19.0f);
 }
 
 TEST_F (GlobalEqPageTest, ResetGestureLevelAndSwitchSendTheirRecords)
@@ -233,30 +178,30 @@ TEST_F (GlobalEqPageTest, ResetGestureLevelAndSwitchSendTheirRecords)
     open();
     manager->systemSettings.globalEqOn = 0;
     push();
-    ASSERT_FALSE (page->getSwitch().getToggleState());
+    ASSERT_FALSE (eq->getSwitch().getToggleState());
 
-    auto& band4 = page->getBandControl (12);
+    auto& band4 = eq->getBandControl (12);
     band4.setValue (3000, juce::dontSendNotification);
     band4.mouseUp (control_tests::makeMouseEvent (band4, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier
                                                                                | juce::ModifierKeys::ctrlModifier)));
     band4.mouseUp (control_tests::makeMouseEvent (band4, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
     EXPECT_EQ (sent(), (std::vector<SentRecord> { eqParam (16, 1000) }));
     EXPECT_EQ (band4.getValue(), 1000.0);
-    EXPECT_EQ (page->getCurve().getBands()[Band3].frequency, 1000.0f);
+    EXPECT_EQ (eq->getCurve().getBands()[Band3].frequency, 1000.0f);
 
-    auto& curve = page->getCurve();
+    auto& curve = eq->getCurve();
     curve.computeCurve();
     const auto before = curve.getCurvePoint (300);
-    page->getLevelSlider().setValue (42.4, juce::sendNotificationSync);
+    eq->getLevelSlider().setValue (42.4, juce::sendNotificationSync);
     EXPECT_EQ (sent(), (std::vector<SentRecord> { eqParam (30, 42) }));
     curve.computeCurve();
     EXPECT_EQ (curve.getCurvePoint (300), before);
 
     for (int expected : { 1, 0 })
     {
-        const bool was = page->getSwitch().getToggleState();
-        page->getSwitch().triggerClick();
-        ASSERT_TRUE (testing_support::runUntil ([&] { return page->getSwitch().getToggleState() != was; }));
+        const bool was = eq->getSwitch().getToggleState();
+        eq->getSwitch().triggerClick();
+        ASSERT_TRUE (testing_support::runUntil ([&] { return eq->getSwitch().getToggleState() != was; }));
         EXPECT_EQ (sent(), (std::vector<SentRecord> { eqSwitch (expected) }));
         const std::lock_guard<std::mutex> l (records.getLock());
         EXPECT_EQ (vr::get16 (records.systemSettings.data() + 60), expected);
@@ -264,7 +209,7 @@ TEST_F (GlobalEqPageTest, ResetGestureLevelAndSwitchSendTheirRecords)
 
     manager->systemSettings.globalEqOn = 1;
     push();
-    EXPECT_TRUE (page->getSwitch().getToggleState());
+    EXPECT_TRUE (eq->getSwitch().getToggleState());
     EXPECT_TRUE (sent().empty());
 }
 
@@ -272,29 +217,29 @@ TEST_F (GlobalEqPageTest, HiddenPageIgnoresRefillsUntilShownAgain)
 {
     open();
     push();
-    page->setVisible (false);
+    eq->setVisible (false);
     manager->globalEq.values[12] = 700;
     manager->globalEq.values[30] = 10;
     manager->systemSettings.globalEqOn = 1;
     push();
-    page->globalEqSettingChanged (&manager->globalEq, 30);
-    EXPECT_EQ (page->getBandControl (9).getValue(), 500.0);
-    EXPECT_EQ (page->getCurve().getBands()[Band2].frequency, 500.0f);
-    EXPECT_EQ (page->getLevelSlider().getValue(), 50.0);
+    eq->globalEqSettingChanged (&manager->globalEq, 30);
+    EXPECT_EQ (eq->getBandControl (9).getValue(), 500.0);
+    EXPECT_EQ (eq->getCurve().getBands()[Band2].frequency, 500.0f);
+    EXPECT_EQ (eq->getLevelSlider().getValue(), 50.0);
 
-    page->setVisible (true);
+    eq->setVisible (true);
     manager->globalEq.values[30] = 20;
-    page->globalEqSettingChanged (&manager->globalEq, 12);   // only the Level is taken
-    EXPECT_EQ (page->getLevelSlider().getValue(), 50.0);
-    page->globalEqSettingChanged (&manager->globalEq, 30);
-    EXPECT_EQ (page->getLevelSlider().getValue(), 20.0);
-    EXPECT_EQ (page->getBandControl (9).getValue(), 500.0);
+    eq->globalEqSettingChanged (&manager->globalEq, 12);   // only the Level is taken
+    EXPECT_EQ (eq->getLevelSlider().getValue(), 50.0);
+    eq->globalEqSettingChanged (&manager->globalEq, 30);
+    EXPECT_EQ (eq->getLevelSlider().getValue(), 20.0);
+    EXPECT_EQ (eq->getBandControl (9).getValue(), 500.0);
     manager->globalEq.values[30] = 10;
     push();
-    EXPECT_EQ (page->getBandControl (9).getValue(), 700.0);
-    EXPECT_EQ (page->getCurve().getBands()[Band2].frequency, 700.0f);
-    EXPECT_EQ (page->getLevelSlider().getValue(), 10.0);
-    EXPECT_TRUE (page->getSwitch().getToggleState());
+    EXPECT_EQ (eq->getBandControl (9).getValue(), 700.0);
+    EXPECT_EQ (eq->getCurve().getBands()[Band2].frequency, 700.0f);
+    EXPECT_EQ (eq->getLevelSlider().getValue(), 10.0);
+    EXPECT_TRUE (eq->getSwitch().getToggleState());
     EXPECT_TRUE (sent().empty());
 }
 
@@ -305,16 +250,16 @@ TEST_F (GlobalEqPageTest, ValuesFromTheUnitThatAreNoNumberShowTheDefaultsAndSend
                                1, 1600, noNumber, 0,  1, 5000, 0.7f, 1e10f,  1, 20000, 0.7f, 0,  1, -infinite, 0.7f, noNumber };
     unitReports (values);
 
-    EXPECT_EQ (page->getBandControl (0).getValue(), 19.0);
-    EXPECT_EQ (shownText (page->getBandControl (0)), "OFF");
-    EXPECT_EQ (page->getBandControl (6).getValue(), 100.0);
-    EXPECT_EQ (page->getBandControl (10).getValue(), 0.0);
-    EXPECT_NEAR (page->getBandControl (14).getValue(), 0.7, 1e-6);
-    EXPECT_EQ (page->getBandControl (16).getValue(), 20.0);   // far out: limited by the control
-    EXPECT_EQ (page->getBandControl (21).getValue(), 20001.0);
-    EXPECT_EQ (page->getLevelSlider().getValue(), 50.0);
+    EXPECT_EQ (eq->getBandControl (0).getValue(), 19.0);
+    EXPECT_EQ (shownText (eq->getBandControl (0)), "OFF");
+    EXPECT_EQ (eq->getBandControl (6).getValue(), 100.0);
+    EXPECT_EQ (eq->getBandControl (10).getValue(), 0.0);
+    EXPECT_NEAR (eq->getBandControl (14).getValue(), 0.7, 1e-6);
+    EXPECT_EQ (eq->getBandControl (16).getValue(), 20.0);   // far out: limited by the control
+    EXPECT_EQ (eq->getBandControl (21).getValue(), 20001.0);
+    EXPECT_EQ (eq->getLevelSlider().getValue(), 50.0);
 
-    auto& curve = page->getCurve();
+    auto& curve = eq->getCurve();
     const auto* bands = curve.getBands();
     EXPECT_EQ (bands[LowCut].frequency, 19.0f);
     EXPECT_EQ (bands[Band1].frequency, 100.0f);
@@ -329,7 +274,7 @@ TEST_F (GlobalEqPageTest, ValuesFromTheUnitThatAreNoNumberShowTheDefaultsAndSend
     curve.computeCurve();
     for (int k = 0; k < kEqGridPoints; ++k)
         ASSERT_TRUE (std::isfinite (curve.getCurvePoint (k).y)) << k;
-    EXPECT_TRUE (page->createComponentSnapshot (page->getLocalBounds()).isValid());
+    EXPECT_TRUE (eq->createComponentSnapshot (eq->getLocalBounds()).isValid());
     EXPECT_TRUE (sent().empty());
 }
 
@@ -346,7 +291,7 @@ TEST_F (GlobalEqPageTest, HandleDragsSendTheSteppedValuesOfTheirControls)
             SCOPED_TRACE (s);
             open (s);
             push();
-            auto& handle = page->getCurve().getHandle (c.band);
+            auto& handle = eq->getCurve().getHandle (c.band);
             drag (handle, c.dx * s, c.dy * s);
             const auto x = (float) handle.getX(), y = (float) handle.getY();
             const bool cut = c.band == LowCut || c.band == HighCut;
@@ -368,7 +313,7 @@ TEST_F (GlobalEqPageTest, HandleDragsSendTheSteppedValuesOfTheirControls)
             for (auto& r : expected)
                 EXPECT_EQ (unitEq (r.index), r.value) << r;
             // The curve follows the handle exactly until the next refill.
-            EXPECT_NEAR (page->getCurve().getBands()[c.band].frequency, exact, exact * 1e-5f);
+            EXPECT_NEAR (eq->getCurve().getBands()[c.band].frequency, exact, exact * 1e-5f);
         }
     }
 }
@@ -384,7 +329,7 @@ TEST_F (GlobalEqPageTest, WheelOverAHandleStepsTheQ)
         open();
         manager->globalEq.values[eqQValueIndex[c.band]] = c.q;
         push();
-        auto& handle = page->getCurve().getHandle (c.band);
+        auto& handle = eq->getCurve().getHandle (c.band);
         auto details = control_tests::wheel (c.deltaY);
         details.deltaX = c.deltaX;
         handle.mouseWheelMove (control_tests::wheelEventAt (handle, 12, 12), details);
@@ -397,8 +342,8 @@ TEST_F (GlobalEqPageTest, WheelOverAHandleStepsTheQ)
         ASSERT_EQ (all.size(), 1u);
         EXPECT_EQ (all[0].index, eqQValueIndex[c.band]);
         EXPECT_FLOAT_EQ (all[0].value, c.sentQ);
-        EXPECT_NEAR (page->getBandControl (3 * c.band + 2).getValue(), c.sentQ, 1e-6);
-        EXPECT_NEAR (page->getCurve().getBands()[c.band].q, c.sentQ, 1e-5f);
+        EXPECT_NEAR (eq->getBandControl (3 * c.band + 2).getValue(), c.sentQ, 1e-6);
+        EXPECT_NEAR (eq->getCurve().getBands()[c.band].q, c.sentQ, 1e-5f);
     }
 }
 
@@ -406,29 +351,29 @@ TEST_F (GlobalEqPageTest, AHeldHandleHoldsRefillsBackAndItsReleaseRequestsOne)
 {
     open();
     push();
-    auto& handle = page->getCurve().getHandle (Band2);
+    auto& handle = eq->getCurve().getHandle (Band2);
     handle.mouseDown (mouseAt (handle, 12, 12));
     EXPECT_EQ (manager->busy, 1);
     manager->globalEq.values[12] = 3000;
     push();
-    EXPECT_EQ (page->getBandControl (9).getValue(), 500.0);
+    EXPECT_EQ (eq->getBandControl (9).getValue(), 500.0);
 
     handle.mouseUp (mouseAt (handle, 12, 12, false));
     EXPECT_TRUE (sent().empty());   // no move, nothing sent
     EXPECT_EQ (manager->busy, 0);
     EXPECT_EQ (manager->changed, 1);
     manager->timerCallback (PresetManager::pushTimerId);
-    EXPECT_EQ (page->getBandControl (9).getValue(), 3000.0);
+    EXPECT_EQ (eq->getBandControl (9).getValue(), 3000.0);
 }
 
 TEST_F (GlobalEqPageTest, AfterADragTheRefillShowsWhatTheUnitHolds)
 {
     open();
     push();
-    auto& handle = page->getCurve().getHandle (Band3);
+    auto& handle = eq->getCurve().getHandle (Band3);
     drag (handle, -83, 29, true);
     EXPECT_EQ (manager->busy, 1);
-    const float exact = page->getCurve().getBands()[Band3].frequency;
+    const float exact = eq->getCurve().getBands()[Band3].frequency;
     handle.mouseUp (mouseAt (handle, 12, 12, false));
     sent();
 
@@ -440,10 +385,10 @@ TEST_F (GlobalEqPageTest, AfterADragTheRefillShowsWhatTheUnitHolds)
     const float frequency = unitEq (16), gain = unitEq (18);
     EXPECT_EQ (frequency, std::round (frequency));
     EXPECT_NE (frequency, exact);
-    EXPECT_EQ (page->getBandControl (12).getValue(), (double) frequency);
-    EXPECT_EQ (page->getBandControl (13).getValue(), (double) gain);
-    EXPECT_EQ (page->getCurve().getBands()[Band3].frequency, frequency);
-    EXPECT_EQ (page->getCurve().getBands()[Band3].gain, gain);
+    EXPECT_EQ (eq->getBandControl (12).getValue(), (double) frequency);
+    EXPECT_EQ (eq->getBandControl (13).getValue(), (double) gain);
+    EXPECT_EQ (eq->getCurve().getBands()[Band3].frequency, frequency);
+    EXPECT_EQ (eq->getCurve().getBands()[Band3].gain, gain);
     const float stored = manager->globalEq.values[16];
     EXPECT_EQ (stored, frequency);
 }
@@ -463,11 +408,11 @@ TEST_F (GlobalEqPageTest, RendersForReview)
             initGlobalEqRecord (manager->globalEq);
             push();
             const auto name = "global-eq-" + juce::String (language).toLowerCase() + "-" + juce::String (s, 1);
-            EXPECT_TRUE (testing_support::renderToPng (*page, name + "-default").existsAsFile());
+            EXPECT_TRUE (testing_support::renderToPng (*eq, name + "-default").existsAsFile());
 
             setEq ({ { 1, 200 }, { 16, 1000 }, { 18, 20 } });
             push();
-            EXPECT_TRUE (testing_support::renderToPng (*page, name + "-peak-lowcut").existsAsFile());
+            EXPECT_TRUE (testing_support::renderToPng (*eq, name + "-peak-lowcut").existsAsFile());
         }
     window.reset();
     page.reset();
