@@ -1214,6 +1214,47 @@ void paintTickIcon (juce::Graphics& g, const Picture& p)
     drawGlyph (g, "check", p.area().reduced (p.w() * 0.12f), kGold, 1.6f);
 }
 
+// Footswitch and external pages --------------------------------------------------------------
+
+/** Caption buttons of the footswitch and external pages, normal and pressed: the reset of the
+    footswitch settings (a circular arrow) and the CTRL/EXP set button (a pedal). */
+void paintPageCaptionButton (juce::Graphics& g, const Picture& p)
+{
+    const bool pressed = stateOf (p) == "click";
+    const auto r = p.area().reduced (1.0f);
+    drawFace (g, r, p.h() * 0.2f, pressed ? kFace.darker (0.3f) : kFace, pressed ? kGold : kEdge.brighter (0.2f));
+    const auto icon = r.withWidth (p.h()).reduced (p.h() * 0.22f);
+    drawGlyph (g, p.base.startsWith ("setting_fs_btn_reset") ? "sync" : "pedal", icon, kGold, 1.1f);
+    drawText (g, p, p.caption, r.withTrimmedLeft (p.h() * 0.9f).withTrimmedRight (p.h() * 0.15f), p.h() * 0.4f,
+              pressed ? kGold : kText, false);
+}
+
+/** External pedal and switch on the device variants other than the default one: drawn at
+    (0, 0) as wide as the page, 510 u wide and 159 u high. The set button takes the top-left
+    corner above the frame; in the frame the Mode row at y 48, the EXT FS Tap row at y 88 (by
+    the mode's picture: _2 FS 1, _3 both), and the row of the variant's own footswitches at
+    y 126 with its three buttons at x 150, 265 and 380. */
+void paintOtherVariantExternalPage (juce::Graphics& g, const Picture& p)
+{
+    drawPageGround (g, p);
+    const PageMap at (p, 0, 0, 510, 510 * p.h() / p.w());
+    // Mode, EXT FS 1 Tap, EXT FS 2 Tap, Footswitch
+    const auto captions = captionsOf (p, 4);
+    const int taps = p.base.endsWith ("_3") ? 2 : p.base.endsWith ("_2") ? 1 : 0;
+    const float t = at.text (14);
+    drawGroup (g, p, at (12, 42, 486, 112), {}, t);
+    drawCaption (g, p, captions[0], at (20, 48, 120, 25), t);
+    if (taps >= 1)
+        drawCaption (g, p, captions[1], at (20, 88, 120, 25), t);
+    if (taps >= 2)
+        drawCaption (g, p, captions[2], at (262, 88, 108, 25), t);
+    g.setColour (kEdge.brighter (0.2f));
+    g.fillRect (at (20, 119, 470, 0).withHeight (juce::jmax (1.0f, at.ky)));
+    drawCaption (g, p, captions[3], at (20, 126, 120, 25), t);
+    if (taps == 0)
+        drawGlyph (g, "pedal", at (262, 80, 40, 36), kGold.withAlpha (0.6f), 0.8f);
+}
+
 // The painter table -------------------------------------------------------------------------
 
 using Painter = std::function<void (juce::Graphics&, const Picture&)>;
@@ -1227,6 +1268,10 @@ struct Rule
 const std::vector<Rule>& rules()
 {
     static const std::vector<Rule> table {
+        // Footswitch and external pages
+        { "setting_fs_btn_reset_*",   paintPageCaptionButton },
+        { "settings_exp2_btn_set_*",  paintPageCaptionButton },
+        { "rw_settings_bg_exp 2_*",   paintOtherVariantExternalPage },
         // Main view
         { "select_on",                paintTickIcon },
         { "bg",                       paintMainBackground },
