@@ -301,10 +301,6 @@ void MainView::exportPreset (PresetControllerView*) {}
 void MainView::copyPreset (PresetControllerView*) {}
 void MainView::pastePreset (PresetControllerView*) {}
 
-void MainView::openExpSettingsDialog() {}
-void MainView::openCtrlSettingsDialog() {}
-void MainView::openKnobSettingsDialog() {}
-
 bool MainView::isGlobalTempoOn() const
 {
     auto* presets = manager();
