@@ -8,6 +8,7 @@
 #include "model/ConstVar.h"
 #include "model/PresetManager.h"
 #include "model/PresetModel.h"
+#include "views/main/ZREXPSettingView.h"
 #include "views/settings/FootswitchFunctions.h"
 
 namespace fsf = footswitch_functions;
@@ -101,7 +102,7 @@ void ExternalSettings::presetChanged (PresetModel* editBuffer)
     if (editBuffer == nullptr)
         return;
     patchIndex = editBuffer->header.patchIndex;
-    patchName = readTextField (editBuffer->header.name, 16);
+    patchName = readPatchName (editBuffer->header);
 }
 
 void ExternalSettings::refresh()
@@ -182,6 +183,23 @@ void ExternalSettings::buttonClicked (juce::Button* button)
 
 void ExternalSettings::openCtrlExpDialog()
 {
+    const auto title = juce::translate ("  CTRL/EXP  Settings                     ") + formatPatchLabel (patchIndex) + "  "
+                     + patchName;
+    auto* view = new ZREXPSettingView();
+    view->showTab (ZREXPSettingView::expTab);
+    auto* window = new DialogSettingWindow (title, juce::Colour (0xff202123), view);
+    dialogs.add (window);
+    view->setOwnerWindow (window);
+    window->setLookAndFeel (&windowLook);
+
+    const float s = uiScale();
+    window->centreWithSize ((int) (800.0f * s), (int) (416.0f * s));
+    window->setResizable (false, false);
+    window->setUsingNativeTitleBar (false);
+    window->setTitleBarTextCentred (false);
+    window->setTitleBarHeight ((int) (30.0f * s + 30.0f * s));
+    window->setVisible (true);
+    window->runModalLoop();
 }
 
 // Layout and painting ----------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include "app/DefaultLookAndFeel.h"
 #include "controls/ResLoader.h"
 #include "model/LanguageIndex.h"
+#include "model/PresetModel.h"
+#include "views/main/ZREXPSettingView.h"
 #include "views/settings/SettingsPageRig.h"
 
 using namespace settings_page_test;
@@ -183,6 +185,62 @@ TEST_F (ExternalPageTest, OtherVariantsShowTheirOwnPicturesSetButtonAndSecondSet
         EXPECT_EQ (u.systemSettings[50], 5);
         EXPECT_EQ (u.systemSettings[52], 5);
     });
+}
+
+TEST_F (ExternalPageTest, SetButtonOpensTheCtrlExpDialogTitledWithThePatchAndTheDialogGoesWithThePage)
+{
+    installTranslations (juce::File (getResourcePath()).getChildFile ("File/English.lng"));
+    open (0, 8, 5, 1);
+    auto* patch = manager->getEditBuffer();
+    auto showPatch = [&] (int index, const char* name)
+    {
+        patch->header.patchIndex = (uint16_t) index;
+        writeTextField (patch->header.name, 16, name);
+        push();
+    };
+    showPatch (0, "Clean");
+
+    juce::String title, retitled;
+    int tab = -1, titleBar = 0;
+    juce::Rectangle<int> size;
+    juce::MessageManager::callAsync ([&]
+    {
+        const auto open = page->getOpenDialogs();
+        ASSERT_EQ (open.size(), 1);
+        auto* window = open[0];
+        EXPECT_TRUE (window->isCurrentlyModal());
+        title = window->getName();
+        size = window->getLocalBounds();
+        titleBar = window->getTitleBarHeight();
+        if (auto* view = dynamic_cast<ZREXPSettingView*> (window->getContentComponent()))
+            tab = view->getCurrentTab();
+        showPatch (4, "Lead");
+        retitled = window->getName();
+        window->closeButtonPressed();
+    });
+    page->buttonClicked (&page->getSetButton());   // returns when the dialog is closed
+    EXPECT_EQ (title, "  CTRL/EXP  Settings                     01-A  Clean");
+    EXPECT_EQ (retitled, "  CTRL/EXP  Settings                     02-B  Lead");
+    EXPECT_EQ (tab, 1);
+    EXPECT_EQ (size, juce::Rectangle<int> (800, 416));
+    EXPECT_EQ (titleBar, 60);
+    EXPECT_TRUE (page->getOpenDialogs().isEmpty());
+
+    // A dialog still open when the page goes is deleted with it.
+    juce::Component::SafePointer<juce::Component> left;
+    bool wasOpen = false;
+    juce::MessageManager::callAsync ([&]
+    {
+        left = page->getOpenDialogs().getFirst();
+        wasOpen = left != nullptr;
+        closePage();
+    });
+    auto* doomed = page.get();
+    doomed->buttonClicked (&doomed->getSetButton());
+    EXPECT_EQ (page, nullptr);
+    EXPECT_TRUE (wasOpen);
+    EXPECT_EQ (left.getComponent(), nullptr);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
 TEST_F (ExternalPageTest, RendersForReview)
