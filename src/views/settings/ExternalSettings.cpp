@@ -45,12 +45,7 @@ ExternalSettings::ExternalSettings()
         b->addListener (this);
     }
 
-    const auto setPicture = juce::translate ("settings_exp2_btn_set");
-    const auto normal = loadButtonImageNormal (setPicture);
-    setButton.setImages (true, true, true,
-                         normal, 0.8f, juce::Colours::transparentBlack,
-                         normal, 1.0f, juce::Colours::transparentBlack,
-                         loadButtonImageClicked (setPicture), 1.0f, juce::Colours::transparentBlack);
+    fsf::setPictureButtonImages (setButton, juce::translate ("settings_exp2_btn_set"), true);
     addChildComponent (setButton);
     setButton.addListener (this);
 

@@ -87,12 +87,7 @@ FSSettings::FSSettings()
 
     resetButton.setName ("reset");
     addAndMakeVisible (resetButton);
-    const auto resetPicture = juce::translate ("setting_fs_btn_reset");
-    const auto normal = loadButtonImageNormal (resetPicture);
-    resetButton.setImages (false, true, true,
-                           normal, 0.8f, juce::Colours::transparentBlack,
-                           normal, 1.0f, juce::Colours::transparentBlack,
-                           loadButtonImageClicked (resetPicture), 1.0f, juce::Colours::transparentBlack);
+    fsf::setPictureButtonImages (resetButton, juce::translate ("setting_fs_btn_reset"), false);
     resetButton.addListener (this);
     updateEnabling();
 

@@ -1,5 +1,6 @@
 #include "views/settings/FootswitchFunctions.h"
 
+#include "controls/ViewHelpers.h"
 #include "model/PresetManager.h"
 #include "model/Records.h"
 
@@ -38,6 +39,15 @@ void addFunctionItems (juce::PopupMenu& menu, const juce::Array<int>& codes,
 {
     for (int code : codes)
         menu.addItem (code + 1, nameOf (names, code), true, code + 1 == tickedId);
+}
+
+void setPictureButtonImages (juce::ImageButton& button, const juce::String& translatedName, bool takePictureSize)
+{
+    const auto normal = loadButtonImageNormal (translatedName);
+    button.setImages (takePictureSize, true, true,
+                      normal, 0.8f, juce::Colours::transparentBlack,
+                      normal, 1.0f, juce::Colours::transparentBlack,
+                      loadButtonImageClicked (translatedName), 1.0f, juce::Colours::transparentBlack);
 }
 
 void sendSystemParam (int selector, int value)
