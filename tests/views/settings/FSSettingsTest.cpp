@@ -90,6 +90,14 @@ TEST_F (FootswitchPageTest, OpeningSendsTheUnitsModeOnceAndShowsThatModesRecord)
     page->footswitchChanged (&other, false);
     EXPECT_EQ (page->getFunctionButton (4).getButtonText(), "Patch D");
 
+    // Values outside the lists show no text.
+    auto odd = manager->footswitches[1];
+    odd.bankSelectMode = 2;
+    odd.displayMode = 0xFF;
+    page->footswitchChanged (&odd, true);
+    EXPECT_EQ (page->getBankSelButton().getButtonText(), "");
+    EXPECT_EQ (page->getDisplayModeButton().getButtonText(), "");
+
     open (0);
     EXPECT_EQ (sent(), (Sent { "1008 24 0" }));
     EXPECT_EQ (page->getBankSelButton().getButtonText(), "Wait");
