@@ -1,5 +1,7 @@
 list(APPEND KORVALIN_TEST_SOURCES
     views/main/DrumViewTest.cpp
+    views/main/ExpPanelTest.cpp
     views/main/ImportPresetTest.cpp
     views/main/MainViewTest.cpp
+    views/main/PanelsTest.cpp
 )
