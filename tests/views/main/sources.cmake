@@ -3,5 +3,6 @@ list(APPEND KORVALIN_TEST_SOURCES
     views/main/ExpPanelTest.cpp
     views/main/ImportPresetTest.cpp
     views/main/MainViewTest.cpp
+    views/main/PanelRendersTest.cpp
     views/main/PanelsTest.cpp
 )
