@@ -1,5 +1,8 @@
 list(APPEND KORVALIN_TEST_SOURCES
     views/main/DrumViewTest.cpp
+    views/main/ExpPanelTest.cpp
     views/main/ImportPresetTest.cpp
     views/main/MainViewTest.cpp
+    views/main/PanelRendersTest.cpp
+    views/main/PanelsTest.cpp
 )
