@@ -1,4 +1,5 @@
 #include "app/AppHarness.h"
+#include "app/ScopedResourceCopy.h"
 #include "link/ZRMIDIDeviceManager.h"
 #include "model/DataManager.h"
 
@@ -6,43 +7,7 @@
 
 using app_test::AppRig;
 using app_test::RigOptions;
-
-namespace
-{
-/** A copy of the installed resource folder that a test may damage; the catalogue made from it
-    goes with it. */
-class ScopedResourceCopy
-{
-public:
-    ScopedResourceCopy()
-    {
-        dropCatalogue();
-        const juce::File installed (getResourcePath());
-        root.getFile().createDirectory();
-        folder = root.getFile().getChildFile ("Korvalin II");
-        installed.copyDirectoryTo (folder);
-        setResourcePath (folder.getFullPathName() + "/");
-    }
-
-    ~ScopedResourceCopy()
-    {
-        setResourcePath ({});
-        dropCatalogue();
-        juce::LocalisedStrings::setCurrentMappings (nullptr);
-    }
-
-    juce::File file (const juce::String& name) const { return folder.getChildFile ("File").getChildFile (name); }
-
-private:
-    static void dropCatalogue()
-    {
-        delete DataManager::getInstanceWithoutCreating();
-    }
-
-    juce::TemporaryFile root { juce::String ("_resources") };
-    juce::File folder;
-};
-} // namespace
+using app_test::ScopedResourceCopy;
 
 // A catalogue that cannot be read is reported in its box and the link is never started, even
 // with the unit plugged in.

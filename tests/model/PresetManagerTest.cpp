@@ -853,6 +853,29 @@ TEST_F (PresetManagerTest, FootswitchRecordIsCopiedWhole)
     EXPECT_EQ (sent(), (std::vector<std::string> { "18 " + toHex (bytes, 50) }));
 }
 
+TEST_F (PresetManagerTest, FootswitchParamOfAModeWithoutARecordIsRefusedFromEverySide)
+{
+    const auto before = toHex (manager->footswitches, sizeof (manager->footswitches));
+    for (int mode : { 3, 5, 0xFFFF })
+    {
+        FootswitchParamRecord r;
+        r.recordIndex = (uint16_t) mode;
+        r.field = 0;
+        r.value = 5;
+        manager->setFootswitchParam (&r, 1);
+        EXPECT_TRUE (sent().empty()) << mode;
+    }
+    EXPECT_EQ (toHex (manager->footswitches, sizeof (manager->footswitches)), before);
+
+    FootswitchParamRecord last;
+    last.recordIndex = 2;
+    last.field = 21;
+    last.value = 8;
+    manager->setFootswitchParam (&last, 1);
+    EXPECT_EQ (manager->footswitches[2].settings[21], 8);
+    EXPECT_EQ (sent().size(), 1u);
+}
+
 TEST_F (PresetManagerTest, MovesResortTheListAndRefuseHiddenLocations)
 {
     auto indices = [&]

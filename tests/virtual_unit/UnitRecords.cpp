@@ -685,6 +685,20 @@ std::vector<Bytes> UnitRecords::selectPatch (int index)
     return out;
 }
 
+std::vector<Bytes> UnitRecords::changeSetting (int selector, int value)
+{
+    std::lock_guard<std::mutex> g (lock);
+    setSystemParam (uint16_t (selector), uint16_t (value));
+    uint8_t p[4];
+    put16 (p, uint16_t (selector));
+    put16 (p + 2, uint16_t (value));
+    Bytes m;
+    appendRecord (m, 0x1008, p, 4);
+    std::vector<Bytes> out { std::move (m) };
+    finish (out);
+    return out;
+}
+
 std::vector<Bytes> UnitRecords::factoryReset()
 {
     std::lock_guard<std::mutex> g (lock);

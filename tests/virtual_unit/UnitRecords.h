@@ -86,6 +86,9 @@ public:
     std::vector<Bytes> turnKnob (int module, int param, float value);
     /** Another patch selected: system parameter 0. */
     std::vector<Bytes> selectPatch (int index);
+    /** A global setting changed on the unit: applied like the editor's own edit and reported
+        as a system parameter {selector, value}. */
+    std::vector<Bytes> changeSetting (int selector, int value);
     /** A factory reset: progress 0, the state reset, progress 100. */
     std::vector<Bytes> factoryReset();
 

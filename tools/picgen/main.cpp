@@ -842,38 +842,45 @@ void paintPlainPage (juce::Graphics& g, const Picture& p)
 
 void paintKnobPanel (juce::Graphics& g, const Picture& p)
 {
-    // Drawn from (5, 5) over the panel's 640 design units; the three target buttons stand at
-    // x 200, y 20 + 30 i (180 x 24). Left: the unit's three knobs, numbered; beside each
-    // button its knob number.
+    // Drawn from (5, 5) over the one-panel window's 388 design units; the three target
+    // buttons stand at x 200, y 20 + 30 i (180 x 24). Left: the unit's three knobs, numbered,
+    // over the panel's title; in front of each button its knob's caption.
     drawPageGround (g, p);
-    const PageMap at (p, 5, 5, 630, 630 * p.h() / p.w());
-    drawInset (g, at (14, 14, 150, 136), 8.0f);
+    const PageMap at (p, 5, 5, 388, 398 * p.h() / p.w());
+    const auto captions = captionsOf (p, 4);   // title, Knob 1, Knob 2, Knob 3
+    drawInset (g, at (8, 8, 108, 112), 8.0f);
     for (int i = 0; i < 3; ++i)
     {
-        drawMark (g, at (22 + 46.0f * (float) i, 40, 42, 42), kGold.withAlpha (0.85f), kText, kFace);
-        drawText (g, p, juce::String (i + 1), at (22 + 46.0f * (float) i, 90, 42, 20), at.text (16), kGold, true);
-        const auto badge = at (176, 22 + 30.0f * (float) i, 20, 20);
-        g.setColour (kFace);
-        g.fillEllipse (badge);
-        drawText (g, p, juce::String (i + 1), badge, at.text (13), kGold, true);
+        drawMark (g, at (15 + 33.0f * (float) i, 22, 28, 28), kGold.withAlpha (0.85f), kText, kFace);
+        drawText (g, p, juce::String (i + 1), at (15 + 33.0f * (float) i, 54, 28, 16), at.text (13), kGold, true);
+        drawCaption (g, p, captions[1 + i], at (120, 20 + 30.0f * (float) i, 74, 24), at.text (12));
     }
+    drawText (g, p, captions[0], at (10, 84, 104, 20), at.text (12), kGold, true);
 }
 
 void paintExpPanel (juce::Graphics& g, const Picture& p)
 {
-    // Drawn from (5, 5) over the panel's 640 design units: page buttons at x 20, three
-    // columns of lists at x 190 + 150 c with rows at y 56 to 224 and a gap for the range.
+    // Drawn from (5, 5) over the one-panel window's 578 design units: page buttons at x 20,
+    // three columns of lists at x 190 + 150 c (66 wide) with rows at y 56, 83, 110 and, under
+    // the range line, 177 and 204. The row captions stand in front of the first column.
     drawPageGround (g, p);
-    const PageMap at (p, 5, 5, 630, 630 * p.h() / p.w());
+    const PageMap at (p, 5, 5, 578, 588 * p.h() / p.w());
+    const auto captions = captionsOf (p, 7);   // title, Module, Effect, Parameter, Range, Min, Max
+    drawText (g, p, captions[0], at (96, 2, 470, 18), at.text (13), kGold, true);
     drawInset (g, at (12, 22, 84, 104), 8.0f);
     for (int c = 0; c < 3; ++c)
     {
         const float x = 190.0f + 150.0f * (float) c;
         drawInset (g, at (x - 14, 22, 94, 210), 8.0f);
-        drawText (g, p, juce::String (c + 1), at (x - 14, 28, 94, 20), at.text (15), kGold, true);
+        drawText (g, p, juce::String (c + 1), at (x - 14, 30, 94, 20), at.text (14), kGold, true);
         g.setColour (kEdge.brighter (0.2f));
         g.fillRect (at (x - 4, 155, 74, 0).withHeight (1.0f));
     }
+    const float rows[] = { 56, 83, 110, 0, 177, 204 };
+    for (int r = 0; r < 6; ++r)
+        if (r != 3)
+            drawCaption (g, p, captions[1 + r], at (98, rows[r], 72, 20), at.text (11));
+    drawText (g, p, captions[4], at (98, 146, 72, 18), at.text (11), kGold, false, juce::Justification::centredRight);
     drawGlyph (g, "pedal", at (22, 150, 64, 64), kGold.withAlpha (0.7f), 0.8f);
 }
 
@@ -1263,6 +1270,78 @@ void paintTickIcon (juce::Graphics& g, const Picture& p)
     drawGlyph (g, "check", p.area().reduced (p.w() * 0.12f), kGold, 1.6f);
 }
 
+// Footswitch and external pages --------------------------------------------------------------
+
+/** Caption buttons of the footswitch and external pages, normal and pressed: the reset of the
+    footswitch settings (a circular arrow) and the CTRL/EXP set button (a pedal). */
+void paintPageCaptionButton (juce::Graphics& g, const Picture& p)
+{
+    const bool pressed = stateOf (p) == "click";
+    const auto r = p.area().reduced (1.0f);
+    drawFace (g, r, p.h() * 0.2f, pressed ? kFace.darker (0.3f) : kFace, pressed ? kGold : kEdge.brighter (0.2f));
+    const auto icon = r.withWidth (p.h()).reduced (p.h() * 0.22f);
+    drawGlyph (g, p.base.startsWith ("setting_fs_btn_reset") ? "sync" : "pedal", icon, kGold, 1.1f);
+    drawText (g, p, p.caption, r.withTrimmedLeft (p.h() * 0.9f).withTrimmedRight (p.h() * 0.15f), p.h() * 0.4f,
+              pressed ? kGold : kText, false);
+}
+
+/** External pedal and switch on the device variants other than the default one: drawn at
+    (0, 0) as wide as the page, 510 u wide and 159 u high. The set button takes the top-left
+    corner above the frame; in the frame the Mode row at y 48, the EXT FS Tap row at y 88 (by
+    the mode's picture: _2 FS 1, _3 both), and the row of the variant's own footswitches at
+    y 126 with its three buttons at x 150, 265 and 380. */
+void paintOtherVariantExternalPage (juce::Graphics& g, const Picture& p)
+{
+    drawPageGround (g, p);
+    const PageMap at (p, 0, 0, 510, 510 * p.h() / p.w());
+    // Mode, EXT FS 1 Tap, EXT FS 2 Tap, Footswitch
+    const auto captions = captionsOf (p, 4);
+    const int taps = p.base.endsWith ("_3") ? 2 : p.base.endsWith ("_2") ? 1 : 0;
+    const float t = at.text (14);
+    drawGroup (g, p, at (12, 42, 486, 112), {}, t);
+    drawCaption (g, p, captions[0], at (20, 48, 120, 25), t);
+    if (taps >= 1)
+        drawCaption (g, p, captions[1], at (20, 88, 120, 25), t);
+    if (taps >= 2)
+        drawCaption (g, p, captions[2], at (262, 88, 108, 25), t);
+    g.setColour (kEdge.brighter (0.2f));
+    g.fillRect (at (20, 119, 470, 0).withHeight (juce::jmax (1.0f, at.ky)));
+    drawCaption (g, p, captions[3], at (20, 126, 120, 25), t);
+    if (taps == 0)
+        drawGlyph (g, "pedal", at (262, 80, 40, 36), kGold.withAlpha (0.6f), 0.8f);
+}
+
+// Per-patch panels ---------------------------------------------------------------------------
+
+/** The CTRL panel's picture, stretched over the panel from (8, 8) to 8 before its edges; laid
+    out for the one-panel window (482 x 152 design units): a frame behind the CTRL tabs, one
+    behind the two rows of module tiles (x 108 to 480, y 23 to 146) and the caption under them. */
+void paintCtrlPanel (juce::Graphics& g, const Picture& p)
+{
+    drawPageGround (g, p);
+    const PageMap at (p, 8, 8, 482, 152);
+    const auto captions = captionsOf (p, 1);
+    drawInset (g, at (14, 14, 72, 124), 8.0f);
+    drawInset (g, at (102, 17, 384, 136), 8.0f);
+    drawText (g, p, captions[0], at (108, 146, 372, 10), at.text (9), kMuted, false, juce::Justification::centredRight);
+}
+
+/** The effects loop panel's picture, drawn from (5, 5) over the tabbed view's 630 design
+    units: send and return sliders at x 82, y 35 and 70 (180 x 16), the mode button at x 80,
+    y 100 (100 x 25); their captions in front, the title above. */
+void paintFxLoopPanel (juce::Graphics& g, const Picture& p)
+{
+    g.fillAll (kBack);
+    drawPanel (g, p.area().reduced (2.0f), 10.0f);
+    const PageMap at (p, 5, 5, 630, 630 * p.h() / p.w());
+    const auto captions = captionsOf (p, 4);   // title, Send, Return, Mode
+    drawText (g, p, captions[0], at (10, 6, 300, 20), at.text (14), kGold, true, juce::Justification::centredLeft);
+    drawInset (g, at (6, 28, 300, 104), 8.0f);
+    drawCaption (g, p, captions[1], at (10, 35, 64, 16), at.text (12));
+    drawCaption (g, p, captions[2], at (10, 70, 64, 16), at.text (12));
+    drawCaption (g, p, captions[3], at (10, 100, 64, 25), at.text (12));
+}
+
 // The painter table -------------------------------------------------------------------------
 
 using Painter = std::function<void (juce::Graphics&, const Picture&)>;
@@ -1276,6 +1355,13 @@ struct Rule
 const std::vector<Rule>& rules()
 {
     static const std::vector<Rule> table {
+        // Footswitch and external pages
+        { "setting_fs_btn_reset_*",   paintPageCaptionButton },
+        { "settings_exp2_btn_set_*",  paintPageCaptionButton },
+        { "rw_settings_bg_exp 2_*",   paintOtherVariantExternalPage },
+        // Per-patch panels
+        { "preset_bg_ctrl",           paintCtrlPanel },
+        { "bg_fxloop",                paintFxLoopPanel },
         // Main view
         { "select_on",                paintTickIcon },
         { "bg",                       paintMainBackground },

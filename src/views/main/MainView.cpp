@@ -295,10 +295,6 @@ void MainView::buttonClicked (juce::Button* button)
 }
 
 
-void MainView::openExpSettingsDialog() {}
-void MainView::openCtrlSettingsDialog() {}
-void MainView::openKnobSettingsDialog() {}
-
 bool MainView::isGlobalTempoOn() const
 {
     auto* presets = manager();

@@ -14,6 +14,7 @@
 #include "views/main/DrumView.h"
 #include "views/main/InputNameContent.h"
 #include "views/main/MainViewServices.h"
+#include "views/main/PanelSupport.h"
 #include "views/import/IRRenameWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -165,9 +166,13 @@ public:
     void handleCommandMessage (int commandId) override;
 
     /** The per-patch dialogs of the toolbar. */
+    // Per-patch panels, each alone in a modal window titled with the current patch.
     void openExpSettingsDialog();
     void openCtrlSettingsDialog();
     void openKnobSettingsDialog();
+    /** Opens the panel (owned by the new window) in a child window of the design size. */
+    void openPanelWindow (const char* titleKey, juce::Component* panel, PanelOwnerWindow& owner,
+                          float designWidth, float designHeight);
 
     // Read access for the main component and for tests.
     PresetModel* getCurrentPatch() const { return currentPatch; }

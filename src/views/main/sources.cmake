@@ -9,4 +9,11 @@ list(APPEND KORVALIN_SOURCES
     views/main/PatchDialogWindows.cpp
     views/main/PatchStyleEdit.cpp
     views/main/MainViewMenus.cpp
+    views/main/MainViewPanels.cpp
+    views/main/PanelSupport.cpp
+    views/main/ZRCTRLView.cpp
+    views/main/ZRExpWindowContent.cpp
+    views/main/ZREXPSettingView.cpp
+    views/main/ZRFXLOOPView.cpp
+    views/main/ZRQuickKnobView.cpp
 )

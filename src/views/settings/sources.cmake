@@ -4,6 +4,7 @@ list(APPEND KORVALIN_SOURCES
     views/settings/DialogSettingWindow.cpp
     views/settings/ExternalSettings.cpp
     views/settings/FSSettings.cpp
+    views/settings/FootswitchFunctions.cpp
     views/settings/GeneralSettingContent.cpp
     views/settings/GlobalEQ.cpp
     views/settings/MIDISettings.cpp

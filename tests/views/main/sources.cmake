@@ -1,9 +1,12 @@
 list(APPEND KORVALIN_TEST_SOURCES
     views/main/DrumViewTest.cpp
+    views/main/ExpPanelTest.cpp
     views/main/ImportPresetTest.cpp
     views/main/MainViewMenusTest.cpp
     views/main/MainViewTest.cpp
     views/main/PatchFilesTest.cpp
     views/main/PatchCommandsTest.cpp
     views/main/PatchDialogsTest.cpp
+    views/main/PanelRendersTest.cpp
+    views/main/PanelsTest.cpp
 )

@@ -1,0 +1,73 @@
+#include "views/main/PanelSupport.h"
+
+#include "model/ConstVar.h"
+#include "model/DataManager.h"
+
+namespace panels
+{
+namespace
+{
+template <typename Control>
+const Control* byId (const juce::OwnedArray<Control>& list, int paramIndex)
+{
+    for (auto* control : list)
+        if (control->ID == paramIndex)
+            return control;
+    return nullptr;
+}
+} // namespace
+
+ControlInfo findControl (const AlgorithmModel& a, int paramIndex)
+{
+    if (auto* knob = byId (a.knobs, paramIndex))
+        return { ControlKind::knob, knob->valueType };
+    if (byId (a.switches, paramIndex) != nullptr)
+        return { ControlKind::switchControl, 0 };
+    if (byId (a.textEditors, paramIndex) != nullptr)
+        return { ControlKind::textField, 0 };
+    if (byId (a.combos, paramIndex) != nullptr)
+        return { ControlKind::list, 0 };
+    if (byId (a.sliders, paramIndex) != nullptr)
+        return { ControlKind::slider, 0 };
+    return {};
+}
+
+AlgorithmModel* algorithmForCode (int module, int code)
+{
+    const auto name = moduleNameForId (module);
+    if (name.isEmpty())
+        return nullptr;
+    auto* data = DataManager::getInstance();
+    const int index = data->indexOfCode (name, code);
+    const auto& list = data->getAlgorithms (name);
+    return juce::isPositiveAndBelow (index, list.size()) ? list.getUnchecked (index) : nullptr;
+}
+
+AlgorithmModel* currentAlgorithm (const PresetModel& patch, int module)
+{
+    if (! juce::isPositiveAndBelow (module, 12))
+        return nullptr;
+    const int code = (int) patch.modules[module].algorithmCode;
+    if (module == 6)
+    {
+        const auto& cabs = DataManager::getInstance()->getAlgorithms ("CAB");
+        for (auto* cab : cabs)
+            if (cab->code == code)
+                return cab;
+        return cabs.isEmpty() ? nullptr : cabs.getFirst();
+    }
+    return algorithmForCode (module, code);
+}
+
+juce::Array<ParamItem> listParams (const AlgorithmModel& algorithm)
+{
+    juce::Array<ParamItem> items;
+    for (int key = 0; key < algorithm.paramNames.size(); ++key)
+    {
+        const int paramIndex = algorithm.getParamIndexForKey (key);
+        if (paramIndex >= 0)
+            items.add ({ algorithm.paramNames[key], paramIndex });
+    }
+    return items;
+}
+} // namespace panels
