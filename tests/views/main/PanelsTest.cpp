@@ -177,13 +177,15 @@ TEST (FxLoopPanel, SendsTheLoopSettingsAndHoldsReportsWhileDragging)
         ticked = tickedEntries (r.menu);
         return choice.isEmpty() ? 0 : findMenuItemId (r.menu, choice);
     });
+    auto* manager = PresetManager::getInstance();
+    manager->busy = 1;                              // no push before the menu opens again
     panel.buttonClicked (&panel.getModeButton());
     EXPECT_EQ (panel.getModeButton().getButtonText(), "Series");
-    EXPECT_EQ (awaitRecords (rig, REC_PATCH_SETTING, 1), juce::StringArray ("06 00 04 00 05 00 01 00"));
     choice = {};
-    header.loopMode = 0;
     panel.buttonClicked (&panel.getModeButton());
     EXPECT_EQ (ticked, juce::StringArray ("Parallel"));
+    manager->busy = 0;
+    EXPECT_EQ (awaitRecords (rig, REC_PATCH_SETTING, 1), juce::StringArray ("06 00 04 00 05 00 01 00"));
 
     // A mode outside the two names: no text, and no tick.
     header.loopMode = 7;
