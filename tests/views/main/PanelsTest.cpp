@@ -55,15 +55,10 @@ struct SettingsDialog
     juce::Component::SafePointer<DialogSettingWindow> window;
 };
 
-juce::MouseEvent mouseOn (juce::Component& c, float x, bool pressed)
+/** A mouse event on the slider's track at x. */
+juce::MouseEvent mouseOn (juce::Slider& c, float x, bool pressed)
 {
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> at (x, (float) c.getHeight() * 0.5f);
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                             pressed ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, at, now, 1, false);
+    return panel_test::mouseOn (c, { x, (float) c.getHeight() * 0.5f }, pressed);
 }
 } // namespace
 
