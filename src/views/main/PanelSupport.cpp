@@ -70,4 +70,10 @@ juce::Array<ParamItem> listParams (const AlgorithmModel& algorithm)
     }
     return items;
 }
+void drawPanelPicture (juce::Graphics& g, const juce::Image& picture, int width, int heightBasis)
+{
+    if (picture.isValid())
+        g.drawImage (picture, 5, 5, width, heightBasis * picture.getHeight() / picture.getWidth(),
+                     0, 0, picture.getWidth(), picture.getHeight());
+}
 } // namespace panels

@@ -40,6 +40,10 @@ struct ParamItem
     int paramIndex = 0;
 };
 juce::Array<ParamItem> listParams (const AlgorithmModel& algorithm);
+
+/** Draws a panel's picture whole at (5, 5), width wide and as high as heightBasis keeps its
+    proportions (whole pixels); nothing for a missing picture. */
+void drawPanelPicture (juce::Graphics& g, const juce::Image& picture, int width, int heightBasis);
 } // namespace panels
 
 /** Keeps the window a panel is shown in, set by whoever opens it. */

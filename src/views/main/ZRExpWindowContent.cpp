@@ -23,6 +23,32 @@ void styleList (juce::ComboBox& list)
     list.setColour (juce::ComboBox::textColourId, juce::Colour (0xffeabb1a));
 }
 
+/** What both range editors show for a parameter's control; unknown leaves them as they are. */
+struct EditorRange
+{
+    bool known = false;
+    juce::StringArray names;  // none: free numeric entry
+    float step = 1.0f, minimum = 0.0f, maximum = 0.0f;
+    bool withUnit = false;    // otherwise the unit text stays
+    juce::String unit;
+};
+
+EditorRange rangeFor (const AlgorithmModel& a, int p, panels::ControlKind kind, bool tempoSynced)
+{
+    using K = panels::ControlKind;
+    EditorRange r;
+    r.known = kind != K::none;
+    if (tempoSynced || kind == K::switchControl || kind == K::list)
+        r.names = a.getValueTexts (p);
+    r.step = (kind == K::knob && ! tempoSynced) || kind == K::list || kind == K::slider ? a.getStep (p) : 1.0f;
+    r.minimum = tempoSynced || kind == K::switchControl ? 0.0f : a.getMin (p);
+    r.maximum = tempoSynced ? 10.0f : (kind == K::switchControl ? 1.0f : a.getMax (p));
+    r.withUnit = (kind == K::knob && ! tempoSynced) || kind == K::slider;
+    if (r.withUnit)
+        r.unit = a.getUnit (p);
+    return r;
+}
+
 /** Empties a list; only a list that had a selection reports the change. */
 void emptyList (juce::ComboBox& list)
 {
@@ -166,56 +192,17 @@ void ZRExpWindowContent::showRange (int column, const ExpAssignRecord& entry)
             maxEditor.offMode = 2;
 
         const bool tempoSynced = control.kind == panels::ControlKind::knob && algorithm->isTempoSynced (p);
-        for (auto* editor : { &minEditor, &maxEditor })
-        {
-            switch (control.kind)
+        const auto range = rangeFor (*algorithm, p, control.kind, tempoSynced);
+        if (range.known)
+            for (auto* editor : { &minEditor, &maxEditor })
             {
-                case panels::ControlKind::knob:
-                    if (tempoSynced)
-                    {
-                        editor->setValueNames (algorithm->getValueTexts (p));
-                        editor->setStep (1.0f);
-                        editor->setMinimum (0.0f);
-                        editor->setMaximum (10.0f);
-                    }
-                    else
-                    {
-                        editor->setValueNames ({});
-                        editor->setStep (algorithm->getStep (p));
-                        editor->setMinimum (algorithm->getMin (p));
-                        editor->setMaximum (algorithm->getMax (p));
-                        editor->setSuffix (algorithm->getUnit (p));
-                    }
-                    break;
-                case panels::ControlKind::switchControl:
-                    editor->setValueNames (algorithm->getValueTexts (p));
-                    editor->setStep (1.0f);
-                    editor->setMinimum (0.0f);
-                    editor->setMaximum (1.0f);
-                    break;
-                case panels::ControlKind::list:
-                    editor->setValueNames (algorithm->getValueTexts (p));
-                    editor->setStep (algorithm->getStep (p));
-                    editor->setMinimum (algorithm->getMin (p));
-                    editor->setMaximum (algorithm->getMax (p));
-                    break;
-                case panels::ControlKind::slider:
-                    editor->setValueNames ({});
-                    editor->setStep (algorithm->getStep (p));
-                    editor->setMinimum (algorithm->getMin (p));
-                    editor->setMaximum (algorithm->getMax (p));
-                    editor->setSuffix (algorithm->getUnit (p));
-                    break;
-                case panels::ControlKind::textField:
-                    editor->setValueNames ({});
-                    editor->setStep (1.0f);
-                    editor->setMinimum (algorithm->getMin (p));
-                    editor->setMaximum (algorithm->getMax (p));
-                    break;
-                case panels::ControlKind::none:
-                    break;
+                editor->setValueNames (range.names);
+                editor->setStep (range.step);
+                editor->setMinimum (range.minimum);
+                editor->setMaximum (range.maximum);
+                if (range.withUnit)
+                    editor->setSuffix (range.unit);
             }
-        }
         if (tempoSynced && bound2 > 10.0f)
             bound2 = 0.0f;
     }
@@ -337,11 +324,8 @@ void ZRExpWindowContent::mouseDown (const juce::MouseEvent&)
 
 void ZRExpWindowContent::paint (juce::Graphics& g)
 {
-    const auto picture = ResLoader::getInstance()->getImage (juce::translate ("preset_bg_exp.png"));
-    if (! picture.isValid())
-        return;
-    g.drawImage (picture, 5, 5, getWidth() - 10, getWidth() * picture.getHeight() / picture.getWidth(),
-                 0, 0, picture.getWidth(), picture.getHeight());
+    panels::drawPanelPicture (g, ResLoader::getInstance()->getImage (juce::translate ("preset_bg_exp.png")),
+                              getWidth() - 10, getWidth());
 }
 
 void ZRExpWindowContent::resized()

@@ -107,11 +107,7 @@ void ZRFXLOOPView::paint (juce::Graphics& g)
 {
     const auto picture = juce::ImageCache::getFromFile (
         juce::File (getResourcePath() + "Background/" + juce::translate ("bg_fxloop.png")));
-    if (! picture.isValid())
-        return;
-    const int w = getWidth() - 10;
-    g.drawImage (picture, 5, 5, w, w * picture.getHeight() / picture.getWidth(),
-                 0, 0, picture.getWidth(), picture.getHeight());
+    panels::drawPanelPicture (g, picture, getWidth() - 10, getWidth() - 10);
 }
 
 void ZRFXLOOPView::resized()

@@ -179,12 +179,8 @@ void ZRQuickKnobView::sendQuickKnob (int knob, int target, int paramIndex)
 
 void ZRQuickKnobView::paint (juce::Graphics& g)
 {
-    const auto picture = ResLoader::getInstance()->getImage (juce::translate ("preset_bg_knob.png"));
-    if (! picture.isValid())
-        return;
-    const int w = getWidth() - 10;
-    g.drawImage (picture, 5, 5, w, w * picture.getHeight() / picture.getWidth(),
-                 0, 0, picture.getWidth(), picture.getHeight());
+    panels::drawPanelPicture (g, ResLoader::getInstance()->getImage (juce::translate ("preset_bg_knob.png")),
+                              getWidth() - 10, getWidth() - 10);
 }
 
 void ZRQuickKnobView::resized()

@@ -39,11 +39,7 @@ void showPage (ZRExpWindowContent& panel, int page)
 
 void press (ZRExpWindowContent& panel)
 {
-    const auto now = juce::Time::getCurrentTime();
-    panel.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, {},
-                                       juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                       juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                       juce::MouseInputSource::defaultTiltY, &panel, &panel, now, { 5.0f, 5.0f }, now, 1, false));
+    panel.mouseDown (mouseOn (panel, { 5.0f, 5.0f }, true));
 }
 
 void typeInto (CustomTextEditor& editor, const juce::String& text)

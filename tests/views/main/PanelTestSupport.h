@@ -56,6 +56,17 @@ Panel* openPanel (MainView& view, juce::Button& button)
     return window != nullptr ? dynamic_cast<Panel*> (window->getContentComponent()) : nullptr;
 }
 
+/** A mouse event on the component at the point, the left button held when pressed. */
+inline juce::MouseEvent mouseOn (juce::Component& c, juce::Point<float> at, bool pressed)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                             pressed ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &c, &c, now, at, now, 1, false);
+}
+
 /** Lets the patch manager push the edit buffer to the views once. */
 inline void pushEditBuffer (app_test::AppRig& rig)
 {

@@ -55,15 +55,10 @@ struct SettingsDialog
     juce::Component::SafePointer<DialogSettingWindow> window;
 };
 
-juce::MouseEvent mouseOn (juce::Component& c, float x, bool pressed)
+/** A mouse event on the slider's track at x. */
+juce::MouseEvent mouseOn (juce::Slider& c, float x, bool pressed)
 {
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> at (x, (float) c.getHeight() * 0.5f);
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                             pressed ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, at, now, 1, false);
+    return panel_test::mouseOn (c, { x, (float) c.getHeight() * 0.5f }, pressed);
 }
 } // namespace
 
@@ -177,13 +172,15 @@ TEST (FxLoopPanel, SendsTheLoopSettingsAndHoldsReportsWhileDragging)
         ticked = tickedEntries (r.menu);
         return choice.isEmpty() ? 0 : findMenuItemId (r.menu, choice);
     });
+    auto* manager = PresetManager::getInstance();
+    manager->busy = 1;                              // no push before the menu opens again
     panel.buttonClicked (&panel.getModeButton());
     EXPECT_EQ (panel.getModeButton().getButtonText(), "Series");
-    EXPECT_EQ (awaitRecords (rig, REC_PATCH_SETTING, 1), juce::StringArray ("06 00 04 00 05 00 01 00"));
     choice = {};
-    header.loopMode = 0;
     panel.buttonClicked (&panel.getModeButton());
     EXPECT_EQ (ticked, juce::StringArray ("Parallel"));
+    manager->busy = 0;
+    EXPECT_EQ (awaitRecords (rig, REC_PATCH_SETTING, 1), juce::StringArray ("06 00 04 00 05 00 01 00"));
 
     // A mode outside the two names: no text, and no tick.
     header.loopMode = 7;
