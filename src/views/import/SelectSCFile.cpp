@@ -54,10 +54,10 @@ int SelectSCFile::runningConversions()
     return conversionsRunning.load();
 }
 
-std::function<void()>& SelectSCFile::blockHook()
+SelectSCFile::WorkerHooks& SelectSCFile::workerHooks()
 {
-    static std::function<void()> hook;
-    return hook;
+    static WorkerHooks hooks;
+    return hooks;
 }
 
 void SelectSCFile::paint (juce::Graphics& g)
@@ -130,6 +130,7 @@ void SelectSCFile::load()
     // A run still going from an earlier Load (after a time-out) is stopped, and its results
     // are dropped from here on.
     cancelRun();
+    stopProgress();
     PresetManager::getInstance()->busy = 1;
     startTimer (answerTimerId, conversionTimeoutMs);
 
@@ -180,7 +181,7 @@ void SelectSCFile::runConversion (const Run& run)
     auto block = std::make_unique<CloneBlock>();
     std::memset (block.get(), 0, sizeof (CloneBlock));
     std::atomic<int> lastPercent { -1 };
-    const auto& blockRef = *block;
+    auto& blockRef = *block;
     const NamProgress progress = [&run, &blockRef, &lastPercent] (int done, int total)
     {
         onConversionProgress (run, blockRef, lastPercent, done, total);
@@ -191,11 +192,13 @@ void SelectSCFile::runConversion (const Run& run)
         post (run, [] (SelectSCFile& dialog) { dialog.showWrongNamFile(); });
 }
 
-void SelectSCFile::onConversionProgress (const Run& run, const CloneBlock& block, std::atomic<int>& lastPercent,
+void SelectSCFile::onConversionProgress (const Run& run, CloneBlock& block, std::atomic<int>& lastPercent,
                                          int done, int total)
 {
     if (total == -1)
     {
+        if (auto& hook = workerHooks().beforeBlockCheck)
+            hook (block);
         if (! isCloneBlockAccepted (block) || ! isCloneBlockUsable (block))
         {
             post (run, [] (SelectSCFile& dialog) { dialog.showWrongNamFile(); });
@@ -213,7 +216,7 @@ void SelectSCFile::onConversionProgress (const Run& run, const CloneBlock& block
     }
     if (total < 1 || done < 0)
         return;
-    if (auto& hook = blockHook())
+    if (auto& hook = workerHooks().afterModelBlock)
         hook();
     const float x = (float) done / (float) total * 0.99f;
     const int percent = (int) (x * 100.0f);

@@ -64,8 +64,14 @@ public:
 
     /** Conversions still running in this process, of any dialog. */
     static int runningConversions();
-    /** Called on the worker thread after every model block (tests slow the run with it). */
-    static std::function<void()>& blockHook();
+    /** Seams for tests, called on the worker thread: after each model block, and with the
+        finished block before it is checked. Set them only while no conversion runs. */
+    struct WorkerHooks
+    {
+        std::function<void()> afterModelBlock;
+        std::function<void (CloneBlock&)> beforeBlockCheck;
+    };
+    static WorkerHooks& workerHooks();
 
 private:
     /** What a worker needs, copied when its thread is made; the dialog pointer is only read
@@ -80,7 +86,7 @@ private:
 
     static void conversionJob (const Run& run);
     static void runConversion (const Run& run);
-    static void onConversionProgress (const Run& run, const CloneBlock& block, std::atomic<int>& lastPercent,
+    static void onConversionProgress (const Run& run, CloneBlock& block, std::atomic<int>& lastPercent,
                                       int done, int total);
     /** Posts job to the dialog of the run; dropped when the dialog is gone or has started
         another run. */
