@@ -1,0 +1,91 @@
+// Times the whole clone conversion, from the reference recording to the finished block, on one
+// worker thread, stage by stage, for the shared standard WaveNet (no rate in its file: 48 kHz)
+// and A2. Run by hand; prints its figures.
+
+#include "import/CloneTestSupport.h"
+#include "import/CloneAnalyser.h"
+#include "import/NamConverter.h"
+#include "import/WavConvert.h"
+#include "platform/DebugLogger.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double seconds (Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double> (to - from).count();
+}
+
+/** One conversion as the import dialog runs it, the stage ends taken from its log lines and
+    progress: resampling (up to the first model block), model run, output file, analysis. */
+bool timeConversion (const juce::File& model, const juce::String& reference, const juce::String& output)
+{
+    juce::File (output).deleteFile();
+    Clock::time_point start, firstBlock, lastBlock, written, done;
+    bool firstSeen = false;
+    DebugLogger::getInstance().setObserver ([&] (const juce::String& line)
+    {
+        if (line.startsWith ("[NAM] audiowrite done"))
+            written = Clock::now();
+        if (line.contains ("ERROR") || line.contains ("WARN") || line.contains ("sampleRate"))
+            std::printf ("  %s\n", line.toRawUTF8());
+    });
+    std::vector<uint8_t> block (sizeof (CloneBlock), 0);
+    bool made = false;
+    std::thread worker ([&]
+    {
+        start = Clock::now();
+        made = namConverterCloData (reference, output, model.getFullPathName().toStdString(), block.data(), [&] (int d, int t)
+        {
+            if (t >= 1 && ! firstSeen)
+            {
+                firstSeen = true;
+                firstBlock = Clock::now();
+            }
+            if (t >= 1 && d == t)
+                lastBlock = Clock::now();
+        }, nullptr);
+        done = Clock::now();
+    });
+    worker.join();
+    DebugLogger::getInstance().setObserver ({});
+    std::printf ("%s: %s\n", model.getFileName().toRawUTF8(), made ? "block made" : "NO BLOCK");
+    if (! firstSeen)
+        return false;
+    std::printf ("  resampling, load, reset  %7.3f s\n", seconds (start, firstBlock));
+    std::printf ("  model run                %7.3f s\n", seconds (firstBlock, lastBlock));
+    std::printf ("  output file              %7.3f s\n", seconds (lastBlock, written));
+    std::printf ("  analysis (with its copy) %7.3f s\n", seconds (written, done));
+    std::printf ("  whole conversion         %7.3f s\n", seconds (start, done));
+    return made;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const auto reference = import_test::referenceRecording();
+    if (! reference.existsAsFile())
+    {
+        std::fprintf (stderr, "no reference recording at %s\n", reference.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    // The models folder: the first argument, else the shared reference data's.
+    const juce::File models (argc > 1 ? juce::String (argv[1]) : juce::String (KORVALIN_NAM_REFERENCE_DIR "/models"));
+    const auto output = juce::File (getCacheFolder()).getChildFile ("bench_output.wav").getFullPathName();
+
+    // The resampling of the reference alone, for comparison with the first stage.
+    const auto t0 = Clock::now();
+    const auto copy = resampleWavToRate (reference.getFullPathName(), 48000.0);
+    std::printf ("reference to 48 kHz alone: %.3f s (%s)\n\n", seconds (t0, Clock::now()), copy.isNotEmpty() ? "written" : "FAILED");
+
+    bool ok = true;
+    for (const char* name : { "wavenet_a1_standard.nam", "A2.nam" })
+        ok = timeConversion (models.getChildFile (name), reference.getFullPathName(), output) && ok;
+    return ok ? 0 : 1;
+}
