@@ -9,6 +9,7 @@
 #include "platform/DebugLogger.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -22,17 +23,38 @@ double seconds (Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double> (to - from).count();
 }
 
+/** The calling thread's processor time: steadier than the wall clock on a busy machine. */
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
+}
+
+/** A moment of the worker: wall clock and its processor time. */
+struct Stamp
+{
+    Clock::time_point wall;
+    double cpu = 0.0;
+    static Stamp now() { return { Clock::now(), threadCpuSeconds() }; }
+};
+
+void printStage (const char* name, const Stamp& from, const Stamp& to)
+{
+    std::printf ("  %-26s %7.3f s  (cpu %.3f s)\n", name, seconds (from.wall, to.wall), to.cpu - from.cpu);
+}
+
 /** One conversion as the import dialog runs it, the stage ends taken from its log lines and
     progress: resampling (up to the first model block), model run, output file, analysis. */
 bool timeConversion (const juce::File& model, const juce::String& reference, const juce::String& output)
 {
     juce::File (output).deleteFile();
-    Clock::time_point start, firstBlock, lastBlock, written, done;
+    Stamp start, firstBlock, lastBlock, written, done;
     bool firstSeen = false;
     DebugLogger::getInstance().setObserver ([&] (const juce::String& line)
     {
         if (line.startsWith ("[NAM] audiowrite done"))
-            written = Clock::now();
+            written = Stamp::now();
         if (line.contains ("ERROR") || line.contains ("WARN") || line.contains ("sampleRate"))
             std::printf ("  %s\n", line.toRawUTF8());
     });
@@ -40,29 +62,29 @@ bool timeConversion (const juce::File& model, const juce::String& reference, con
     bool made = false;
     std::thread worker ([&]
     {
-        start = Clock::now();
+        start = Stamp::now();
         made = namConverterCloData (reference, output, model.getFullPathName().toStdString(), block.data(), [&] (int d, int t)
         {
             if (t >= 1 && ! firstSeen)
             {
                 firstSeen = true;
-                firstBlock = Clock::now();
+                firstBlock = Stamp::now();
             }
             if (t >= 1 && d == t)
-                lastBlock = Clock::now();
+                lastBlock = Stamp::now();
         }, nullptr);
-        done = Clock::now();
+        done = Stamp::now();
     });
     worker.join();
     DebugLogger::getInstance().setObserver ({});
     std::printf ("%s: %s\n", model.getFileName().toRawUTF8(), made ? "block made" : "NO BLOCK");
     if (! firstSeen)
         return false;
-    std::printf ("  resampling, load, reset  %7.3f s\n", seconds (start, firstBlock));
-    std::printf ("  model run                %7.3f s\n", seconds (firstBlock, lastBlock));
-    std::printf ("  output file              %7.3f s\n", seconds (lastBlock, written));
-    std::printf ("  analysis (with its copy) %7.3f s\n", seconds (written, done));
-    std::printf ("  whole conversion         %7.3f s\n", seconds (start, done));
+    printStage ("resampling, load, reset", start, firstBlock);
+    printStage ("model run", firstBlock, lastBlock);
+    printStage ("output file", lastBlock, written);
+    printStage ("analysis (with its copy)", written, done);
+    printStage ("whole conversion", start, done);
     return made;
 }
 } // namespace

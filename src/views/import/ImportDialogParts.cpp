@@ -114,3 +114,11 @@ bool ImportDialogParts::checkPathAndName (const juce::String& filePath) const
     }
     return true;
 }
+
+void ImportDialogParts::showImportTimeout()
+{
+    juce::MessageManager::callAsync ([]
+    {
+        showAlertOneButton (juce::translate ("Import timeout! Please try again."), {}, juce::translate ("OK"));
+    });
+}

@@ -27,6 +27,8 @@ struct ImportDialogParts
     void layout (int w);
     /** The title at the top left, in white. */
     static void paintTitle (juce::Graphics& g, const juce::String& title);
+    /** Shows "Import timeout! Please try again." by an asynchronous call on the message thread. */
+    static void showImportTimeout();
     /** Whether the path and name may be loaded; shows the alert of the first check that fails. */
     bool checkPathAndName (const juce::String& filePath) const;
 };

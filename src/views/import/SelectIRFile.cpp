@@ -170,10 +170,7 @@ void SelectIRFile::handleCommandMessage (int command)
         {
             stopTimer (answerTimerId);
             endProgress();
-            juce::MessageManager::callAsync ([]
-            {
-                showAlertOneButton (juce::translate ("Import timeout! Please try again."), {}, juce::translate ("OK"));
-            });
+            ImportDialogParts::showImportTimeout();
             break;
         }
         default:

@@ -324,10 +324,7 @@ void SelectSCFile::handleCommandMessage (int command)
             stopTimer (answerTimerId);
             stopProgress();
             cancelRun();
-            juce::MessageManager::callAsync ([]
-            {
-                showAlertOneButton (juce::translate ("Import timeout! Please try again."), {}, juce::translate ("OK"));
-            });
+            ImportDialogParts::showImportTimeout();
             break;
         default:
             break;

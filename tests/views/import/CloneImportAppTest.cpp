@@ -114,6 +114,16 @@ juce::StringArray namesOfCode (int code)
     return names;
 }
 
+/** Every FX1, FX2 and AMP entry of the code carries the name and is filled; there are at
+    least `minimum` of them. */
+void expectEntriesNamed (int code, const juce::String& name, int minimum)
+{
+    const auto named = namesOfCode (code);
+    EXPECT_GE (named.size(), minimum);
+    for (const auto& entry : named)
+        EXPECT_TRUE (entry.endsWith (":" + name + ":0")) << entry;
+}
+
 void fillSlot (int code)
 {
     for (const char* module : { "FX1", "FX2", "AMP" })
@@ -183,11 +193,8 @@ TEST (CloneImportApp, ModelConvertedUploadedCheckedByTheUnitAndNamed)
     EXPECT_EQ (PresetManager::getInstance()->busy, 0);
 
     // Every entry of the slot carries the new name, now filled.
-    const auto after = namesOfCode (cloneBase);
-    ASSERT_EQ (after.size(), before.size());
-    ASSERT_GE (after.size(), 1);
-    for (const auto& entry : after)
-        EXPECT_TRUE (entry.endsWith (":Tiny Amp:0")) << entry;
+    EXPECT_EQ (namesOfCode (cloneBase).size(), before.size());
+    expectEntriesNamed (cloneBase, "Tiny Amp", 1);
     endConversions (rig);
 }
 
@@ -261,10 +268,7 @@ TEST (CloneImportApp, SlotsFromTheButtonsTheListAndTheMenu)
     EXPECT_TRUE (sent[0].startsWith ("13 10 18 20 07 00 00 00"));
     EXPECT_EQ (unitSlotName (rig, false, 7), "Tiny Amp");
     // The AMP clones are slots 5 to 9: both lists that hold slot 7 carry the name.
-    const auto named = namesOfCode (cloneBase + 7);
-    EXPECT_GE (named.size(), 2);
-    for (const auto& entry : named)
-        EXPECT_TRUE (entry.endsWith (":Tiny Amp:0")) << entry;
+    expectEntriesNamed (cloneBase + 7, "Tiny Amp", 2);
     endConversions (rig);
 }
 
