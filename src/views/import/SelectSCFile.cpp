@@ -153,7 +153,11 @@ void SelectSCFile::load()
     run.number = ++runNumber;
 
     ++conversionsRunning;
-    juce::Thread::launch ([run] { conversionJob (run); });
+    if (! juce::Thread::launch ([run] { conversionJob (run); }))
+    {
+        --conversionsRunning;
+        showWrongNamFile();
+    }
 }
 
 void SelectSCFile::cancelRun()
