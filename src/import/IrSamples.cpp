@@ -3,6 +3,7 @@
 #include "import/WavConvert.h"
 #include "platform/DebugLogger.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace irfile
@@ -136,13 +137,19 @@ bool readIrSamples (const juce::String& path, WavHeader& header, std::vector<uin
     return scanAndRead (convertedIn, sampleBytes);
 }
 
+void writeUploadName (uint8_t* name16, const juce::String& name)
+{
+    std::fill (name16, name16 + 16, (uint8_t) 0);
+    int i = 0;
+    for (auto p = name.getCharPointer(); ! p.isEmpty() && i < 16; ++i)
+        name16[i] = (uint8_t) (p.getAndAdvance() & 0xff);
+}
+
 UserIrDataRecord makeUserIrDataRecord (int slot, const juce::String& name, const std::vector<uint8_t>& sampleBytes)
 {
     UserIrDataRecord r;
     r.slot = (uint16_t) slot;
-    int i = 0;
-    for (auto p = name.getCharPointer(); ! p.isEmpty() && i < 16; ++i)
-        r.name[i] = (uint8_t) (p.getAndAdvance() & 0xff);
+    writeUploadName (r.name, name);
     uint32_t sum = 0;
     for (size_t j = 0; j < (size_t) kUserIrDataBytes; ++j)
     {

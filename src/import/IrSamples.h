@@ -38,6 +38,9 @@ bool readIrSamples (const juce::String& path, WavHeader& header, std::vector<uin
 /** The same over a file already in the unit's rate and width: the chunk walk and the samples. */
 bool readIrSamplesDirect (juce::InputStream& in, WavHeader& header, std::vector<uint8_t>& sampleBytes);
 
+/** Writes the low 8 bits of each of the first 16 characters of name into name16, zeros after. */
+void writeUploadName (uint8_t* name16, const juce::String& name);
+
 /** The upload record of an IR for the slot: the name's low bytes, the 4096 data bytes (0 where
     the samples end) and their byte sum. */
 UserIrDataRecord makeUserIrDataRecord (int slot, const juce::String& name, const std::vector<uint8_t>& sampleBytes);

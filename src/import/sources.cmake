@@ -3,7 +3,9 @@ list(APPEND KORVALIN_SOURCES
     import/CloneBlock.cpp
     import/CloneChain.cpp
     import/CloneSpectral.cpp
+    import/CloneUpload.cpp
     import/IrSamples.cpp
+    import/NamConverter.cpp
     import/RealFft.cpp
     import/Resample.cpp
     import/WavConvert.cpp

@@ -45,8 +45,19 @@ juce::String DebugLogger::formatEntry (juce::int64 millisSinceEpoch, Level level
     return juce::String (millisSinceEpoch) + "     Mask:" + tagFor (level) + "\n" + message + "\n\n";
 }
 
+void DebugLogger::setObserver (std::function<void (const juce::String&)> newObserver)
+{
+    const juce::ScopedLock l (observerLock);
+    observer = std::move (newObserver);
+}
+
 void DebugLogger::info (const juce::String& message)
 {
+    {
+        const juce::ScopedLock l (observerLock);
+        if (observer)
+            observer (message);
+    }
     if ((levelMask & (1 << DBGL_INFO)) == 0 || logger == nullptr)
         return;
     logger->logMessage (formatEntry (juce::Time::currentTimeMillis(), DBGL_INFO, message));

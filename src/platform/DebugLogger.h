@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 /** The cache folder "ZRCache" under the application-data folder, created when needed;
@@ -33,9 +34,15 @@ public:
     /** The log file, or an invalid file when the cache folder is unavailable. */
     juce::File getLogFile() const;
 
+    /** Also hands every info message to the observer (none when empty); called on the
+        logging thread, under a lock. */
+    void setObserver (std::function<void (const juce::String&)> observer);
+
 private:
     DebugLogger();
 
     int levelMask = 127;
     std::unique_ptr<juce::FileLogger> logger;
+    juce::CriticalSection observerLock;
+    std::function<void (const juce::String&)> observer;
 };

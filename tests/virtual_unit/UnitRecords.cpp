@@ -270,7 +270,19 @@ void UnitRecords::takeRecord (uint8_t packType, uint16_t type, const uint8_t* pa
     if (packType == 0x11)
         answerRead (type, payload, uint16_t (length), out);
     else if (packType == 0x12)
+    {
+        recordLength = length;
         applyRecord (type, payload, out);
+    }
+}
+
+bool UnitRecords::isCloneUploadForm (const uint8_t* form)
+{
+    // The unit's reading of the cut clone block: tag, sizes, no seal, the pre filter's 128
+    // taps first and at most 1024 post-filter taps after them.
+    return std::memcmp (form, "KXDA", 4) == 0 && get32 (form + 4) == 4744 && get16 (form + 8) == 0
+        && get32 (form + 20) == 4608 && get32 (form + 120) == 0 && get32 (form + 124) == 128
+        && get32 (form + 128) == 128 && get32 (form + 132) <= 1024;
 }
 
 Bytes UnitRecords::patchMessage (int location, int index) const
@@ -550,6 +562,7 @@ void UnitRecords::applyRecord (uint16_t type, const uint8_t* p, std::vector<Byte
             // An IR sample is a 24-bit value widened to a word with its sign.
             for (size_t i = 0; isIr && ok && i < dataSize; i += 4)
                 ok = p[24 + i + 3] == (p[24 + i + 2] >= 0x80 ? 0xff : 0x00);
+            ok = ok && (isIr || (recordLength == 8216 && isCloneUploadForm (p + 24)));
             const auto answer = isIr ? irUploadAnswer.load() : cloneUploadAnswer.load();
             if (answer == UploadAnswer::silent)
                 break;

@@ -130,6 +130,9 @@ public:
 
     int currentPatch() const { return get16 (systemSettings.data() + 4); }
 
+    /** Whether 4744 bytes are a clone block's upload form as the unit reads it. */
+    static bool isCloneUploadForm (const uint8_t* form);
+
 private:
     void resetState();
     void takeRecord (uint8_t packType, uint16_t type, const uint8_t* payload, size_t length, std::vector<Bytes>& out);
@@ -146,6 +149,7 @@ private:
     std::function<void (Bytes&)> replyFilter;
     std::set<int> unanswered;
 
+    size_t recordLength = 0;
     int addressLocation = 0, addressIndex = 0;
     int readLocation = -1, readIndex = -1;
 };

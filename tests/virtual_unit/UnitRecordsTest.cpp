@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 using namespace virtual_unit;
 
 namespace
@@ -129,7 +132,7 @@ TEST (VirtualUnitRecords, ConfirmsSavesAndUploads)
     struct Upload { uint16_t type, stateType; size_t data; uint16_t slot; bool goodSum; uint16_t result; };
     const Upload uploads[] = {
         { 0x100A, 0x100B, 4096, 3, true, 1 }, { 0x100A, 0x100B, 4096, 3, false, 0 },
-        { 0x100A, 0x100B, 4096, 15, true, 0 }, { 0x1013, 0x1014, 8192, 9, true, 1 } };
+        { 0x100A, 0x100B, 4096, 15, true, 0 } };
     for (auto& u : uploads)
     {
         Bytes payload (24 + u.data, 0);
@@ -159,7 +162,6 @@ TEST (VirtualUnitRecords, ConfirmsSavesAndUploads)
     ASSERT_EQ (out.size(), 1u);
     EXPECT_EQ (get16 (out[0].data() + 6), 0);
     EXPECT_EQ (unit.userIrs[4].state, 0);
-    EXPECT_EQ (unit.clones[9].data.size(), 8192u);
 
     // The info read then names the slot.
     Bytes info { 0x09, 0x10, 24, 0, 3, 0, 1, 0 };
@@ -167,6 +169,74 @@ TEST (VirtualUnitRecords, ConfirmsSavesAndUploads)
     out = send (unit, 0x11, info);
     ASSERT_EQ (out.size(), 1u);
     EXPECT_EQ (out[0][12], 'I');
+}
+
+TEST (VirtualUnitRecords, ChecksCloneUploadsByTheirOwnReading)
+{
+    // A clone record: slot, name, the upload form of a block, the byte sum of the 8192 data bytes.
+    auto cloneRecord = [] (uint16_t slot, const std::function<void (uint8_t*)>& spoil, bool goodSum, size_t extra)
+    {
+        Bytes payload (24 + 8192 + extra, 0);
+        put16 (payload.data(), slot);
+        payload[8] = 'C';
+        uint8_t* form = payload.data() + 24;
+        std::memcpy (form, "KXDA", 4);
+        put32 (form + 4, 4744);
+        put32 (form + 20, 4608);
+        put32 (form + 124, 128);
+        put32 (form + 128, 128);
+        put32 (form + 132, 1024);
+        form[200] = 77;
+        if (spoil)
+            spoil (form);
+        uint32_t sum = 0;
+        for (size_t i = 0; i < 8192; ++i)
+            sum += form[i];
+        put32 (payload.data() + 4, goodSum ? sum : sum + 1);
+        Bytes m;
+        appendRecord (m, 0x1013, payload);
+        return m;
+    };
+    struct Case { const char* what; uint16_t slot; std::function<void (uint8_t*)> spoil; bool goodSum; size_t extra; uint16_t result; };
+    const Case cases[] = {
+        { "a good form", 9, {}, true, 0, 1 },
+        { "fewer post taps", 0, [] (uint8_t* f) { put32 (f + 132, 700); }, true, 0, 1 },
+        { "slot 10", 10, {}, true, 0, 0 },
+        { "wrong byte sum", 2, {}, false, 0, 0 },
+        { "a longer record", 2, {}, true, 4, 0 },
+        { "another tag", 2, [] (uint8_t* f) { f[3] = 'B'; }, true, 0, 0 },
+        { "the full size", 2, [] (uint8_t* f) { put32 (f + 4, 8840); }, true, 0, 0 },
+        { "a seal", 2, [] (uint8_t* f) { put16 (f + 8, 0x1234); }, true, 0, 0 },
+        { "the full payload", 2, [] (uint8_t* f) { put32 (f + 20, 8704); }, true, 0, 0 },
+        { "pre taps elsewhere", 2, [] (uint8_t* f) { put32 (f + 120, 4); }, true, 0, 0 },
+        { "pre taps 64", 2, [] (uint8_t* f) { put32 (f + 124, 64); }, true, 0, 0 },
+        { "post taps elsewhere", 2, [] (uint8_t* f) { put32 (f + 128, 256); }, true, 0, 0 },
+        { "1025 post taps", 2, [] (uint8_t* f) { put32 (f + 132, 1025); }, true, 0, 0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        UnitRecords unit;
+        const auto out = send (unit, 0x12, cloneRecord (c.slot, c.spoil, c.goodSum, c.extra));
+        ASSERT_EQ (out.size(), 1u);
+        EXPECT_EQ (walk (out[0]), (std::vector<std::pair<int, int>> { { 0x1014, 8 } }));
+        EXPECT_EQ (get16 (out[0].data() + 4), c.slot);
+        EXPECT_EQ (get16 (out[0].data() + 6), c.result);
+        if (c.slot < UnitRecords::numClones)
+        {
+            EXPECT_EQ (unit.clones[c.slot].state, c.result);
+            EXPECT_EQ (unit.clones[c.slot].data.size(), c.result == 1 ? 8192u : 0u);
+        }
+    }
+
+    // Told to refuse or to stay silent, it does so to a good record too.
+    UnitRecords unit;
+    unit.cloneUploadAnswer = UnitRecords::UploadAnswer::refuse;
+    auto out = send (unit, 0x12, cloneRecord (4, {}, true, 0));
+    ASSERT_EQ (out.size(), 1u);
+    EXPECT_EQ (get16 (out[0].data() + 6), 0);
+    unit.cloneUploadAnswer = UnitRecords::UploadAnswer::silent;
+    EXPECT_TRUE (send (unit, 0x12, cloneRecord (4, {}, true, 0)).empty());
+    EXPECT_EQ (unit.clones[4].state, 0);
 }
 
 TEST (VirtualUnitRecords, ReportsChangesMadeOnTheUnit)

@@ -3,10 +3,10 @@
 #include "controls/ButtonLooks.h"
 #include "controls/NoBordsLookAndFeel.h"
 #include "controls/ParentComponet.h"
-#include "controls/SmallWidgets.h"
 #include "import/IrSamples.h"
 #include "model/ProgressThread.h"
 #include "model/UpdateUIListener.h"
+#include "views/import/ImportDialogParts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -46,11 +46,11 @@ public:
     void resized() override;
 
     int getSlot() const { return slot; }
-    juce::TextButton& getSlotButton() { return slotButton; }
-    juce::TextButton& getLoadButton() { return loadButton; }
-    juce::TextButton& getCancelButton() { return cancelButton; }
-    juce::ImageButton& getCloseButton() { return closeButton; }
-    juce::Label& getNameField() { return nameField; }
+    juce::TextButton& getSlotButton() { return parts.slotButton; }
+    juce::TextButton& getLoadButton() { return parts.loadButton; }
+    juce::TextButton& getCancelButton() { return parts.cancelButton; }
+    juce::ImageButton& getCloseButton() { return parts.closeButton; }
+    juce::Label& getNameField() { return parts.nameField; }
     uint32_t getByteSum() const { return byteSum; }
     const std::vector<uint8_t>& getSampleBytes() const { return sampleBytes; }
     ProgressThread* getProgressWindow() const { return progressThread.get(); }
@@ -67,14 +67,7 @@ private:
     NoBordsLookAndFeel plainLook;
     TextButtonLook slotLook;
 
-    juce::TextButton slotButton;
-    ZREditStyleViewLabel nameField;
-    juce::Label codeCaption;
-    juce::Label nameCaption;
-    juce::Label hintLabel;
-    juce::TextButton cancelButton;
-    juce::TextButton loadButton;
-    juce::ImageButton closeButton;
+    ImportDialogParts parts;
 
     WavHeader wavHeader;
     std::vector<uint8_t> sampleBytes;

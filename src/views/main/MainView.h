@@ -126,6 +126,8 @@ public:
     void renameUserIrRequested (int code) override;
     void renameCloneRequested (int code) override;
     void openLoadIrWindow (int slot, const juce::String& filePath);
+    /** Opens the clone load window for the clone slot (0 to 9) and the chosen model file. */
+    void openLoadCloneWindow (int slot, const juce::String& filePath);
     void openIrRenameWindow (const juce::String& name, int code);
     void openCloneRenameWindow (const juce::String& name, int code);
     void irRenameConfirmed (const juce::String& name, int slot) override;

@@ -51,9 +51,9 @@ void MainView::importUserIrRequested (int code)
 
 void MainView::importCloneRequested (int code)
 {
-    // The clone load window that takes the chosen model is not part of this editor yet.
-    juce::ignoreUnused (code, cloneBaseCode);
-    chooseImportFile ("scImportDir", "*.nam", this);
+    const auto file = chooseImportFile ("scImportDir", "*.nam", this);
+    if (file != juce::File())
+        openLoadCloneWindow (code - cloneBaseCode, file.getFullPathName());
 }
 
 void MainView::renameUserIrRequested (int code)
@@ -91,6 +91,12 @@ void MainView::showChildWindowModally (juce::DocumentWindow* window, int width, 
 void MainView::openLoadIrWindow (int slot, const juce::String& filePath)
 {
     auto* window = new LoadIRWindow (juce::translate (" Load IR"), juce::Colour (0xff181817), slot, filePath, this);
+    showChildWindowModally (window, 341.0f, 190.0f, (float) getWidth() / 1200.0f);
+}
+
+void MainView::openLoadCloneWindow (int slot, const juce::String& filePath)
+{
+    auto* window = new LoadSCWindow (juce::translate ("Import"), juce::Colour (0xff181817), slot, filePath, this);
     showChildWindowModally (window, 341.0f, 190.0f, (float) getWidth() / 1200.0f);
 }
 

@@ -1,4 +1,5 @@
 // The user IR import and the IR and clone renames, from the main view to the unit and back.
+#include "views/import/ImportAppSupport.h"
 #include "views/main/MainViewTestSupport.h"
 
 #include "controls/FileChoice.h"
@@ -15,38 +16,13 @@ using app_test::AppRig;
 using main_view_test::awaitRecords;
 using main_view_test::clearReceived;
 using main_view_test::showMainView;
+using import_app_test::Dialogs;
+using import_app_test::findWindow;
+using import_app_test::unitSlotName;
 
 namespace
 {
 constexpr int userIrBase = 0x0A100000;
-
-template <typename Window>
-Window* findWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* w = dynamic_cast<Window*> (desktop.getComponent (i)))
-            return w;
-    return nullptr;
-}
-
-/** Answers message boxes with 0 and file choices with the given file, logging the titles. */
-struct Dialogs
-{
-    explicit Dialogs (juce::File chosen)
-    {
-        setAlertResponder ([this] (const AlertRequest& r) { titles.add (r.title); return answer; });
-        setFileChooserResponder ([this, chosen] (const FileChooserRequest& r) { chooserStarts.add (r.startingPoint); patterns.add (r.patterns); return chosen; });
-    }
-    ~Dialogs()
-    {
-        setAlertResponder ({});
-        setFileChooserResponder ({});
-    }
-    juce::StringArray titles, patterns;
-    juce::Array<juce::File> chooserStarts;
-    int answer = 0;
-};
 
 /** A 24-bit 44.1 kHz mono file of 2000 samples whose first ones are known. */
 juce::File writeIr (const juce::File& file)
@@ -69,12 +45,6 @@ juce::String cabName (int code)
     return "<none>";
 }
 
-juce::String unitSlotName (AppRig& rig, bool ir, int slot)
-{
-    const std::lock_guard<std::mutex> lock (rig.records.getLock());
-    const auto& name = ir ? rig.records.userIrs[(size_t) slot].name : rig.records.clones[(size_t) slot].name;
-    return juce::String (juce::CharPointer_UTF8 ((const char*) name.data()), 16).trimCharactersAtEnd (juce::String::charToString (0));
-}
 } // namespace
 
 TEST (IrImportApp, ChosenFileUploadedCheckedByTheUnitAndNamed)

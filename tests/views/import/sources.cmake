@@ -1,3 +1,4 @@
 list(APPEND KORVALIN_TEST_SOURCES
+    views/import/CloneImportAppTest.cpp
     views/import/IrImportAppTest.cpp
     views/import/RenameWindowsTest.cpp)
