@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test there, failing on any test failure or
-# sanitizer report. KORVALIN_ASAN=0 builds and runs in a plain Release tree instead.
+# Installs what is missing, builds everything and runs every test; then builds a second tree
+# with AddressSanitizer and UndefinedBehaviorSanitizer and runs there the tests of everything
+# that reads outside input (link, data model, files, import, model runner, fuzz corpora),
+# failing on any report. KORVALIN_ASAN=0 skips the second tree.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${KORVALIN_BUILD_DIR:-$root/build}"
@@ -16,15 +17,17 @@ run_suite() {
 "$root/scripts/install-deps.sh"
 
 start=$SECONDS
+"$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Release
+echo "Build took $((SECONDS - start)) s"
+run_suite "$build_dir"
+
 if [ "${KORVALIN_ASAN:-1}" = 0 ]; then
-    "$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Release
-    echo "Build took $((SECONDS - start)) s"
-    run_suite "$build_dir"
     exit 0
 fi
 
 # shellcheck source=sanitizer-env.sh
 source "$root/scripts/sanitizer-env.sh"
+start=$SECONDS
 "$root/scripts/build.sh" "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALIN_SANITIZE=address
 echo "AddressSanitizer build took $((SECONDS - start)) s"
 run_suite "$asan_dir"
