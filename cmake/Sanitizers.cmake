@@ -2,7 +2,7 @@
 #   address  AddressSanitizer (with LeakSanitizer) and UndefinedBehaviorSanitizer
 #   thread   ThreadSanitizer
 # The flags apply to everything compiled and linked in the tree, JUCE included. Such a tree is
-# meant to be built as RelWithDebInfo and is compiled at -O1 -g for readable stacks at a usable
+# meant to be built as RelWithDebInfo and is compiled at -O1 -g1 (line tables) for readable stacks at a usable
 # speed; with Release, JUCE's own recommended flags would put -O3 back on JUCE.
 set(KORVALIN_SANITIZER_DIR "${CMAKE_SOURCE_DIR}/tools/sanitizers")
 
@@ -22,7 +22,7 @@ if(korvalin_sanitize_flags)
         message(WARNING "Sanitizer builds should use CMAKE_BUILD_TYPE=RelWithDebInfo: "
                         "with Release, JUCE is compiled at -O3 without debug information.")
     endif()
-    add_compile_options(${korvalin_sanitize_flags} -fno-omit-frame-pointer -O1 -g)
+    add_compile_options(${korvalin_sanitize_flags} -fno-omit-frame-pointer -O1 -g1)
     add_link_options(${korvalin_sanitize_flags})
 
     # Every executable of the tree gets the default run-time options and suppression files

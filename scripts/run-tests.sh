@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then builds a second tree
-# with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there again, failing
-# on any report. KORVALIN_ASAN=0 skips the second tree.
+# with AddressSanitizer and UndefinedBehaviorSanitizer and runs there the tests of everything
+# that reads outside input (link, data model, files, import, model runner, fuzz corpora),
+# failing on any report. KORVALIN_ASAN=0 skips the second tree.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${KORVALIN_BUILD_DIR:-$root/build}"
