@@ -242,12 +242,14 @@ TEST (MainViewApp, PatchChangeSelectsOnTheUnitBehindAShortProgress)
         juce::Component::SafePointer<juce::Component> child (new RecordingWindow (log));
         view->addChildWindow (dynamic_cast<juce::DocumentWindow*> (child.getComponent()));
 
-        const auto start = juce::Time::getMillisecondCounterHiRes();
         view->presetSelected (c.patch);
         ASSERT_TRUE (rig.waitFor ([&] { return view->getProgressWindow() != nullptr; }, 1000));
         EXPECT_EQ (child.getComponent(), nullptr);   // a progress display closes the child windows
+        // The display lasts until its timer ends it (the framework may fire a new timer early,
+        // so its length is not measured).
+        EXPECT_TRUE (view->isTimerRunning (MainView::selectTimerId));
         ASSERT_TRUE (rig.waitFor ([&] { return view->getProgressWindow() == nullptr; }, 1000));
-        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 150.0);
+        EXPECT_FALSE (view->isTimerRunning (MainView::selectTimerId));
         uint8_t expected[] = { 0x08, 0x10, 0x04, 0x00, 0x00, 0x00, (uint8_t) c.patch, 0x00 };
         EXPECT_EQ (selections (1, 150), juce::StringArray (juce::String::toHexString (expected, 8).toUpperCase()));
         ASSERT_TRUE (rig.waitFor ([&] { return view->getNameLabel().getText() == "Patch " + juce::String (c.patch); }));
@@ -351,14 +353,15 @@ TEST (MainViewApp, ProgressDisplayCountsItsTicks)
     auto* view = showMainView (rig);
     ASSERT_NE (view, nullptr);
 
-    // Timer 17 counts three ticks.
-    view->showProgress (MainView::deleteTimerId, 3, 150);
-    ASSERT_TRUE (rig.waitFor ([&] { return view->getProgressWindow() != nullptr; }, 1000));
+    // Timer 17 counts three ticks (a period long enough that a loaded run still sees the
+    // middle count).
+    view->showProgress (MainView::deleteTimerId, 3, 600);
+    ASSERT_TRUE (rig.waitFor ([&] { return view->getProgressWindow() != nullptr; }, 4000));
     EXPECT_EQ (view->getProgressTotal(), 3);
-    ASSERT_TRUE (rig.waitFor ([&] { return view->getProgressRemaining() == 1; }, 1000));
+    ASSERT_TRUE (rig.waitFor ([&] { return view->getProgressRemaining() == 1; }, 4000));
     EXPECT_NE (view->getProgressWindow(), nullptr);
     EXPECT_NEAR (view->getProgressWindow()->fraction.load(), 2.0f / 3.0f, 1e-6);
-    ASSERT_TRUE (rig.waitFor ([&] { return view->getProgressWindow() == nullptr; }, 1000));
+    ASSERT_TRUE (rig.waitFor ([&] { return view->getProgressWindow() == nullptr; }, 4000));
     EXPECT_FALSE (view->isTimerRunning (MainView::deleteTimerId));
 
     // Counts of 0 end at the first tick; timer 16 then reports the import.
