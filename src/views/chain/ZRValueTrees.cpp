@@ -429,22 +429,30 @@ void ZRValueTrees::changePatch (int p)
 
     if (manager->editBufferModified != 0)
     {
-        const int answer = showAlertThreeButtons (juce::translate ("Save Preset"),
-                                                  juce::translate ("The current preset has changed,do you want to save?"),
-                                                  juce::translate ("Cancel"), juce::translate ("Change Patch"),
-                                                  juce::translate ("Save And Change Patch"));
+        const int answer = askAboutUnsavedChanges();
         if (answer == 0)
         {
             manager->presetMenuAction ({}, 8);
             return;
         }
         if (answer == 2)
-        {
-            manager->presetMenuAction ({ current }, 7);
-            LinkClock::get().sleepMs (300);
-        }
+            saveCurrentAndWait (current);
     }
     selectPatch (p);
+}
+
+int ZRValueTrees::askAboutUnsavedChanges()
+{
+    return showAlertThreeButtons (juce::translate ("Save Preset"),
+                                  juce::translate ("The current preset has changed,do you want to save?"),
+                                  juce::translate ("Cancel"), juce::translate ("Change Patch"),
+                                  juce::translate ("Save And Change Patch"));
+}
+
+void ZRValueTrees::saveCurrentAndWait (int current)
+{
+    PresetManager::getInstance()->presetMenuAction ({ current }, 7);
+    LinkClock::get().sleepMs (300);
 }
 
 void ZRValueTrees::selectPatch (int p)
