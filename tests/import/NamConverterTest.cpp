@@ -404,7 +404,7 @@ TEST (NamConverter, CancelEndsALongPrewarmBeforeItsNextBlock)
 
     Fixture f;
     const auto namFile = writeModel (f.folder.getChildFile ("m.nam"), model);
-    std::atomic<bool> cancel { false }, loaded { false };
+    std::atomic<bool> cancel { false }, loaded { false }, ended { false };
     std::mutex linesLock;
     juce::StringArray lines;
     DebugLogger::getInstance().setObserver ([&] (const juce::String& line)
@@ -420,7 +420,7 @@ TEST (NamConverter, CancelEndsALongPrewarmBeforeItsNextBlock)
     std::atomic<Clock::rep> cancelledAt { 0 };
     std::thread canceller ([&]
     {
-        while (! loaded.load())
+        while (! loaded.load() && ! ended.load())
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         // Well into the prewarm.
         std::this_thread::sleep_for (std::chrono::milliseconds (700));
@@ -429,12 +429,13 @@ TEST (NamConverter, CancelEndsALongPrewarmBeforeItsNextBlock)
     });
     const double rate = getNamOutput (namFile.getFullPathName().toStdString(), f.input.getFullPathName(), f.output.getFullPathName(),
                                       nullptr, &cancel);
-    const auto ended = Clock::now();
+    const auto returned = Clock::now();
+    ended = true;
     canceller.join();
     DebugLogger::getInstance().setObserver ({});
 
     EXPECT_EQ (rate, -2.0);
-    const auto afterCancel = ended - Clock::time_point (Clock::duration (cancelledAt.load()));
+    const auto afterCancel = returned - Clock::time_point (Clock::duration (cancelledAt.load()));
     EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (afterCancel).count(), 3000);
     ASSERT_GE (lines.size(), 2);
     EXPECT_TRUE (lines[lines.size() - 2].startsWith ("[NAM] input peak")) << lines.joinIntoString ("\n");

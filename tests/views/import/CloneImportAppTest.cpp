@@ -444,7 +444,7 @@ TEST (CloneImportApp, LateAnswerLeavesARunningConversionAlone)
             SCOPED_TRACE (set);
             const auto busy = PresetManager::getInstance()->busy;
             unitReportsCloneState (rig, reports, 3, set);
-            EXPECT_EQ (findWindow<LoadSCWindow>(), window);
+            ASSERT_EQ (findWindow<LoadSCWindow>(), window);
             EXPECT_NE (content.getProgressWindow(), nullptr);
             EXPECT_FALSE (flag->load());
             EXPECT_EQ (content.getTimerInterval (SelectSCFile::answerTimerId), 180000);
