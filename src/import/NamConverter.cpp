@@ -40,14 +40,15 @@ std::unique_ptr<nam::DSP> loadModel (const std::string& namPath)
     {
         const juce::String pathText (juce::CharPointer_UTF8 (namPath.c_str()));
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (pathText);
-        if (pathText.isEmpty() || ! file.existsAsFile())
-        {
-            log ("[NAM] ERROR nam file not found: " + pathText);
-            return nullptr;
-        }
+        // Refused before anything is read (a missing file has size 0).
         if (file.getSize() > maxModelFileBytes)
         {
             log ("[NAM] ERROR nam file is too large: " + juce::String (file.getSize()) + " bytes");
+            return nullptr;
+        }
+        if (pathText.isEmpty() || ! file.existsAsFile())
+        {
+            log ("[NAM] ERROR nam file not found: " + pathText);
             return nullptr;
         }
         const auto text = file.loadFileAsString();

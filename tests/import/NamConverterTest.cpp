@@ -288,32 +288,6 @@ TEST (NamConverter, SilentModelWritesZerosAndWarns)
     EXPECT_TRUE (std::all_of (written.begin(), written.end(), [] (float v) { return v == 0.0f; }));
 }
 
-TEST (NamConverter, ModelAt44kHzReadsTheReferenceWhileTheAnalysisGetsItsCopy)
-{
-    testing_support::ScopedTempHome home;
-    const auto reference = import_test::referenceRecording();
-    ASSERT_TRUE (reference.existsAsFile());
-    const auto namFile = writeModel (home.home().getChildFile ("m.nam"), withRate (namtest::waveNetModel(), 44100.0));
-    const auto output = home.home().getChildFile ("out.wav");
-    const auto copy = juce::File (getCacheFolder()).getChildFile ("44100.wav");
-    copy.deleteFile();
-
-    NamLog log;
-    Calls calls;
-    std::vector<uint8_t> result (8840, 0);
-    const bool made = namConverterCloData (reference.getFullPathName(), output.getFullPathName(), namFile.getFullPathName().toStdString(),
-                                           result.data(), [&] (int d, int t) { calls.emplace_back (d, t); }, nullptr);
-    const auto lines = log.lines();
-    EXPECT_FALSE (lines.joinIntoString ("\n").contains ("converting input sampleRate"));
-    EXPECT_TRUE (lines.contains ("[NAM] inputFile: " + reference.getFullPathName()));
-    EXPECT_TRUE (copy.existsAsFile());
-    EXPECT_TRUE (output.existsAsFile());
-    ASSERT_FALSE (calls.empty());
-    // The finished block is reported last, and only when there is one.
-    EXPECT_EQ (made, calls.back() == std::make_pair (-1, -1));
-    EXPECT_EQ (made, std::memcmp (result.data(), "KXDA", 4) == 0);
-}
-
 TEST (NamConverter, ModelsWithMoreThanOneChannelAreRefusedBeforeTheReset)
 {
     const auto edited = [] (nlohmann::json model, int weights, std::function<void (nlohmann::json&)> edit) {
@@ -501,4 +475,30 @@ TEST (NamConverter, OutputThatIsNotFiniteEndsTheRunBeforeTheFileIsWritten)
         EXPECT_EQ (lines[lines.size() - 1], "[NAM] namConverterCloData abort: fs=-1");
         EXPECT_FALSE (f.output.exists());
     }
+}
+
+TEST (NamConverter, ModelAt44kHzReadsTheReferenceWhileTheAnalysisGetsItsCopy)
+{
+    testing_support::ScopedTempHome home;
+    const auto reference = import_test::referenceRecording();
+    ASSERT_TRUE (reference.existsAsFile());
+    const auto namFile = writeModel (home.home().getChildFile ("m.nam"), withRate (namtest::waveNetModel(), 44100.0));
+    const auto output = home.home().getChildFile ("out.wav");
+    const auto copy = juce::File (getCacheFolder()).getChildFile ("44100.wav");
+    copy.deleteFile();
+
+    NamLog log;
+    Calls calls;
+    std::vector<uint8_t> result (8840, 0);
+    const bool made = namConverterCloData (reference.getFullPathName(), output.getFullPathName(), namFile.getFullPathName().toStdString(),
+                                           result.data(), [&] (int d, int t) { calls.emplace_back (d, t); }, nullptr);
+    const auto lines = log.lines();
+    EXPECT_FALSE (lines.joinIntoString ("\n").contains ("converting input sampleRate"));
+    EXPECT_TRUE (lines.contains ("[NAM] inputFile: " + reference.getFullPathName()));
+    EXPECT_TRUE (copy.existsAsFile());
+    EXPECT_TRUE (output.existsAsFile());
+    ASSERT_FALSE (calls.empty());
+    // The finished block is reported last, and only when there is one.
+    EXPECT_EQ (made, calls.back() == std::make_pair (-1, -1));
+    EXPECT_EQ (made, std::memcmp (result.data(), "KXDA", 4) == 0);
 }
