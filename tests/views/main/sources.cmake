@@ -10,4 +10,5 @@ list(APPEND KORVALIN_TEST_SOURCES
     views/main/PanelPicturesTest.cpp
     views/main/PanelRendersTest.cpp
     views/main/PanelsTest.cpp
+    views/main/ReviewRendersTest.cpp
 )
