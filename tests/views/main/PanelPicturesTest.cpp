@@ -18,7 +18,6 @@
 
 using namespace panel_test;
 using app_test::AppRig;
-using app_test::RigOptions;
 
 namespace
 {
@@ -142,9 +141,7 @@ TEST (PanelPictures, CaptionsAndFramesStandBesideTheirControlsInBothForms)
     for (float s : { 1.0f, 1.5f })
     {
         SCOPED_TRACE (s);
-        RigOptions options;
-        options.scale = s;
-        AppRig rig (options);
+        AppRig rig (main_view_test::rigOptions (s));
         auto* view = showMainView (rig);
         ASSERT_NE (view, nullptr);
         ASSERT_FLOAT_EQ (ConstVar::getInstance()->getUiScale(), s);
@@ -196,9 +193,7 @@ TEST (PanelPictures, TheCtrlWindowHoldsEveryShownTab)
 {
     for (float s : { 1.0f, 1.5f })
     {
-        RigOptions options;
-        options.scale = s;
-        AppRig rig (options);
+        AppRig rig (main_view_test::rigOptions (s));
         auto* view = showMainView (rig);
         ASSERT_NE (view, nullptr);
         for (int variant : { 1, 2 })

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 using app_test::AppRig;
-using app_test::RigOptions;
 using main_view_test::showMainView;
 
 namespace
@@ -64,10 +63,7 @@ TEST (ReviewRenders, MenusSettingsWindowsAndUpdateButtons)
     {
         const auto suffix = juce::String (c.language) + "-" + juce::String (c.scale, 1);
         SCOPED_TRACE (suffix.toStdString());
-        RigOptions options;
-        options.language = c.language;
-        options.scale = c.scale;
-        AppRig rig (options);
+        AppRig rig (main_view_test::rigOptions (c.scale, c.language));
         auto* view = showMainView (rig);
         ASSERT_NE (view, nullptr);
         auto& window = rig.getWindow();
