@@ -9,4 +9,5 @@ list(APPEND KORVALIN_TEST_SOURCES
     views/main/PatchDialogsTest.cpp
     views/main/PanelRendersTest.cpp
     views/main/PanelsTest.cpp
+    views/main/WordsFitTest.cpp
 )
