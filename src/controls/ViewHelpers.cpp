@@ -3,6 +3,8 @@
 #include "model/ConstVar.h"
 #include "platform/Platform.h"
 
+#include <cmath>
+
 namespace
 {
 AlertResponder& alertResponder()
@@ -88,17 +90,40 @@ public:
     {
         toggle = &button;
         button.setName ({});
+        const auto place = alertToggleBounds (ConstVar::getInstance()->getUiScale());
+        rowHeight = place.getHeight();
+        button.setSize (place.getWidth(), rowHeight);
         addCustomComponent (&button);
+
+        // The toggle's row grows until the buttons stand below the toggle's place.
+        const int shortfall = place.getBottom() + place.getHeight() / 4 - buttonsTop();
+        if (shortfall > 0)
+        {
+            rowHeight += (int) std::ceil ((float) shortfall / 0.95f) + 1;
+            lookAndFeelChanged();
+        }
         placeToggle();
     }
 
+    /** Lays the box out again, the toggle's row at its reserved height. */
     void lookAndFeelChanged() override
     {
+        if (toggle != nullptr)
+            toggle->setSize (toggle->getWidth(), rowHeight);
         juce::AlertWindow::lookAndFeelChanged();
         placeToggle();
     }
 
 private:
+    int buttonsTop() const
+    {
+        int top = getHeight();
+        for (auto* child : getChildren())
+            if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+                top = juce::jmin (top, child->getY());
+        return top;
+    }
+
     void placeToggle()
     {
         if (toggle != nullptr)
@@ -106,6 +131,7 @@ private:
     }
 
     juce::ToggleButton* toggle = nullptr;
+    int rowHeight = 0;
 };
 } // namespace
 

@@ -10,7 +10,8 @@
 
 namespace testing_support
 {
-/** A software renderer that keeps every glyph it draws together with its font. */
+/** A software renderer that keeps every visible glyph it draws together with its font;
+    glyphs drawn in a fully transparent colour (a screen reader's hidden label) are left out. */
 class GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
 {
 public:
@@ -22,13 +23,46 @@ public:
 
     explicit GlyphRecorder (const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer (image) {}
 
+    void saveState() override
+    {
+        states.push_back (states.back());
+        juce::LowLevelGraphicsSoftwareRenderer::saveState();
+    }
+    void restoreState() override
+    {
+        if (states.size() > 1)
+            states.pop_back();
+        juce::LowLevelGraphicsSoftwareRenderer::restoreState();
+    }
+    void setFill (const juce::FillType& fill) override
+    {
+        states.back().fill = fill;
+        juce::LowLevelGraphicsSoftwareRenderer::setFill (fill);
+    }
+    void setOpacity (float opacity) override
+    {
+        states.back().opacity = opacity;
+        juce::LowLevelGraphicsSoftwareRenderer::setOpacity (opacity);
+    }
+
     void drawGlyph (int number, const juce::AffineTransform& transform) override
     {
-        glyphs.push_back ({ number, getFont() });
+        const auto& state = states.back();
+        const bool invisible = state.opacity <= 0.0f || (state.fill.isColour() && state.fill.colour.isTransparent());
+        if (! invisible)
+            glyphs.push_back ({ number, getFont() });
         juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (number, transform);
     }
 
     std::vector<Glyph> glyphs;
+
+private:
+    struct State
+    {
+        juce::FillType fill;
+        float opacity = 1.0f;
+    };
+    std::vector<State> states { State {} };
 };
 
 /** The text a painting drew, glyph by glyph in drawing order. Blanks are never drawn, so the

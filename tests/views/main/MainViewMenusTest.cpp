@@ -353,8 +353,8 @@ TEST (SettingsMenu, RendersTheMenuWithItsLanguageSubmenuForReview)
 
 TEST (SettingsMenu, LanguageSubmenuTicksTheCurrentLanguageOnly)
 {
-    const struct { const char* code; const char* current; } cases[] = {
-        { "en", "English" }, { "cn", "Chinese" }, { "ja", "Japanese" } };
+    const struct { const char* code; int index; const char* current; } cases[] = {
+        { "en", LANGUAGE_ENGLISH, "English" }, { "cn", LANGUAGE_CHINESE, "Chinese" }, { "ja", LANGUAGE_JAPANESE, "Japanese" } };
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.code);
@@ -363,6 +363,7 @@ TEST (SettingsMenu, LanguageSubmenuTicksTheCurrentLanguageOnly)
         AppRig rig (options);
         auto* view = showMainView (rig);
         ASSERT_NE (view, nullptr);
+        DataManager::getInstance()->languageIndex = c.index;   // the catalogue outlives the rigs
 
         const auto shown = openLanguageSubmenu (*view);
         ASSERT_EQ (shown.size(), 2);
@@ -381,5 +382,6 @@ TEST (SettingsMenu, LanguageSubmenuTicksTheCurrentLanguageOnly)
         juce::PopupMenu::dismissAllActiveMenus();
         testing_support::runFor (100);
     }
+    DataManager::getInstance()->languageIndex = LANGUAGE_ENGLISH;
 }
 } // namespace

@@ -71,14 +71,22 @@ struct WordsFit : SettingsPageTest
 
     static int px (float v, float s) { return (int) (v * s); }
 
+    /** The text repeated until it is twice as wide as the box takes when squeezed to 70 %. */
+    static juce::String twiceTooLong (const juce::String& text, int boxWidth, float fontHeight)
+    {
+        auto longText = text;
+        while (juce::Font (fontHeight).getStringWidthFloat (longText) * 0.7f < 2.0f * (float) boxWidth)
+            longText << text;
+        return longText;
+    }
+
     /** Builds the view showing the row's text and returns what the row's box drew; with
-        `doubled` the box is given the text twice over. */
-    testing_support::DrawnText drawn (const Row& row, const juce::String& text, bool doubled)
+        `tooLong` the box is given the text repeated until it is twice too long. */
+    testing_support::DrawnText drawn (const Row& row, const juce::String& text, bool tooLong, juce::String& shownText)
     {
         const float s = row.scale;
         ConstVar::getInstance()->setUiScale (s);
-        const auto shownText = doubled ? text + text : text;
-        const juce::StringArray alphabet { shownText };
+        shownText = tooLong ? twiceTooLong (text, (int) (60 * s - 4), 17 * s) : text;
         juce::TextButton* button = nullptr;
         switch (row.view)
         {
@@ -128,7 +136,7 @@ struct WordsFit : SettingsPageTest
                     juce::Graphics g (recorder);
                     item.paintItem (g, image.getWidth(), image.getHeight());
                 }
-                return testing_support::readDrawnGlyphs (recorder, { shownText, "05-B", "Clean" });
+                return testing_support::readDrawnGlyphs (recorder, { text, "05-B", "Clean" });
             }
             case View::recMode:
             {
@@ -161,9 +169,9 @@ struct WordsFit : SettingsPageTest
             return {};
         }
         EXPECT_EQ (button->getButtonText(), text) << "the view shows another text";
-        if (doubled)
-            button->setButtonText (shownText);
-        return testing_support::readDrawnText (*button, alphabet);
+        shownText = tooLong ? twiceTooLong (text, button->getWidth() - (int) (23 * s), 16 * s) : text;
+        button->setButtonText (shownText);
+        return testing_support::readDrawnText (*button, { text });
     }
 
     juce::Component frame;
@@ -190,6 +198,7 @@ TEST_F (WordsFit, TextsAreDrawnWholeWhenSqueezingSufficesAndCutWhenTwiceTooLong)
         { View::displayMode, "Japanese", "Effect Chain", 1.0f, true },
         { View::displayMode, "Japanese", "Effect Chain", 1.5f, true },
         { View::displayMode, "English", "Effect Chain", 1.0f, true },
+        { View::displayMode, "SimplifiedChinese", "Effect Chain", 1.5f, true },
         { View::tapHold, "Japanese", "Drum Patch +", 1.0f, true },
         { View::tapHold, "Japanese", "Drum Patch +", 1.5f, true },
         { View::tapHold, "SimplifiedChinese", "Drum Patch +", 1.0f, true },
@@ -205,12 +214,15 @@ TEST_F (WordsFit, TextsAreDrawnWholeWhenSqueezingSufficesAndCutWhenTwiceTooLong)
         const auto text = translated ? juce::translate (row.text) : juce::String (row.text);
         SCOPED_TRACE (juce::String (viewName (row.view)) + ", " + row.language + ", " + text + ", " + juce::String (row.scale, 1));
 
-        const auto fitted = drawn (row, text, false);
+        juce::String shownText;
+        const auto fitted = drawn (row, text, false, shownText);
         EXPECT_EQ (fitted.count (text) == 1, row.whole) << fitted.text;
+        if (! row.whole)
+            EXPECT_TRUE (fitted.cutWithEllipsis (text)) << fitted.text;
         EXPECT_GE (fitted.narrowestScale, 0.7f - 1e-4f);
 
-        const auto cut = drawn (row, text, true);
-        EXPECT_TRUE (cut.cutWithEllipsis (text + text)) << cut.text;
+        const auto cut = drawn (row, text, true, shownText);
+        EXPECT_TRUE (cut.cutWithEllipsis (shownText)) << cut.text;
         EXPECT_GE (cut.narrowestScale, 0.7f - 1e-4f);
     }
     shown.reset();
