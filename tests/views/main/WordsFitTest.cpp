@@ -3,6 +3,7 @@
 #include "app/DefaultLookAndFeel.h"
 #include "controls/ViewHelpers.h"
 #include "harness/DrawnText.h"
+#include "harness/Harness.h"
 #include "model/DataManager.h"
 #include "model/LanguageIndex.h"
 #include "views/chain/PresetView.h"
@@ -171,6 +172,10 @@ struct WordsFit : SettingsPageTest
         EXPECT_EQ (button->getButtonText(), text) << "the view shows another text";
         shownText = tooLong ? twiceTooLong (text, button->getWidth() - (int) (23 * s), 16 * s) : text;
         button->setButtonText (shownText);
+        if (! tooLong)
+            testing_support::renderToPng (*button->getParentComponent(), "words_fit_" + juce::String (viewName (row.view)).replaceCharacters (" /", "__")
+                                                                               + "_" + juce::String (row.text).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
+                                                                               + "_" + row.language + "_" + juce::String (s, 1));
         return testing_support::readDrawnText (*button, { text });
     }
 
