@@ -155,11 +155,14 @@ struct WordsFit : SettingsPageTest
                 auto page = std::make_unique<FSSettings>();
                 page->setSize (px (460, s), px (425, s));
                 auto record = manager->footswitches[0];
-                record.displayMode = 1;
+                record.displayMode = text == juce::translate ("Footswitch") ? 0 : 1;
                 record.settings[0] = 18;   // Footswitch A Tap: Drum Patch +
                 record.settings[1] = 19;   // Footswitch A Hold: Drum Patch -
                 page->footswitchChanged (&record, true);
-                button = row.view == View::displayMode ? &page->getDisplayModeButton() : &page->getFunctionButton (0);
+                if (row.view == View::displayMode)
+                    button = &page->getDisplayModeButton();
+                else
+                    button = &page->getFunctionButton (text == juce::translate ("Drum Patch -") ? 3 : 0);
                 shown = std::move (page);
                 break;
             }
@@ -207,6 +210,8 @@ TEST_F (WordsFit, TextsAreDrawnWholeWhenSqueezingSufficesAndCutWhenTwiceTooLong)
         { View::tapHold, "Japanese", "Drum Patch +", 1.0f, true },
         { View::tapHold, "Japanese", "Drum Patch +", 1.5f, true },
         { View::tapHold, "SimplifiedChinese", "Drum Patch +", 1.0f, true },
+        { View::tapHold, "Japanese", "Drum Patch -", 1.5f, true },
+        { View::displayMode, "Japanese", "Footswitch", 1.0f, true },
     };
 
     DefaultLookAndFeel look;   // the editor's faces
