@@ -60,7 +60,7 @@ float drawnFontHeight (juce::TextButton& button)
 const juce::String styleWord (juce::CharPointer_UTF8 ("\xe3\x82\xb9\xe3\x82\xbf\xe3\x82\xa4\xe3\x83\xab"));
 } // namespace
 
-TEST_F (LooksTest, TextButtonLookArrowOnlyWhenEnabledAndFontByWord)
+TEST_F (LooksTest, TextButtonLookArrowOnlyWhenEnabledAndOneFontHeight)
 {
     TextButtonLook look;
     Panel panel (30);

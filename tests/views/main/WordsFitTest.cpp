@@ -119,7 +119,8 @@ struct WordsFit : SettingsPageTest
             {
                 auto list = std::make_unique<PresetView> (nullptr);
                 list->setBounds (0, 0, px (265, s), px (560, s));
-                list->setStyleFilter (2 + 14);
+                if (text != juce::translate ("Style"))
+                    list->setStyleFilter (2 + 14);
                 button = &list->styleButton;
                 shown = std::move (list);
                 break;
@@ -198,6 +199,8 @@ TEST_F (WordsFit, TextsAreDrawnWholeWhenSqueezingSufficesAndCutWhenTwiceTooLong)
         { View::chainCell, "English", "Graphic EQ 6", 1.0f, true },
         { View::chainCell, "English", "4x12 Closed Back", 1.0f, false },
         { View::styleFilterButton, "English", "02 Ambient", 1.0f, false },
+        { View::styleFilterButton, "Japanese", "Style", 1.0f, true },
+        { View::styleFilterButton, "Japanese", "Style", 1.5f, true },
         { View::styleColumn, "English", "My Ambient", 1.0f, true },
         { View::styleColumn, "English", "My Ambient", 1.5f, true },
         { View::recMode, "Japanese", "Effect", 1.0f, true },
@@ -220,7 +223,8 @@ TEST_F (WordsFit, TextsAreDrawnWholeWhenSqueezingSufficesAndCutWhenTwiceTooLong)
     for (auto& row : rows)
     {
         installTranslations (folder.getChildFile (juce::String (row.language) + ".lng"));
-        const bool translated = row.view == View::recMode || row.view == View::displayMode || row.view == View::tapHold;
+        const bool translated = row.view == View::recMode || row.view == View::displayMode || row.view == View::tapHold
+                                || juce::String (row.text) == "Style";
         const auto text = translated ? juce::translate (row.text) : juce::String (row.text);
         SCOPED_TRACE (juce::String (viewName (row.view)) + ", " + row.language + ", " + text + ", " + juce::String (row.scale, 1));
 
