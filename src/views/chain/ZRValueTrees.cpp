@@ -1,5 +1,6 @@
 #include "views/chain/ZRValueTrees.h"
 
+#include "controls/ButtonLooks.h"
 #include "controls/ViewHelpers.h"
 #include "link/LinkClock.h"
 #include "model/ConstVar.h"
@@ -102,7 +103,7 @@ void ZRValueTreeItem::paintItem (juce::Graphics& g, int, int height)
     const auto label = shownLabel();
     const auto column = [&] (const juce::String& text, float x, float width)
     {
-        g.drawText (text, (int) (x + 2), 0, (int) (width - 4), height, juce::Justification::centredLeft, true);
+        drawFittedLine (g, text, { (int) (x + 2), 0, (int) (width - 4), height }, juce::Justification::centredLeft);
     };
     column (label, 5 * s, 45 * s);
     column (columnText (node, 1), 55 * s, 125 * s);

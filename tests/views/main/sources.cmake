@@ -11,4 +11,5 @@ list(APPEND KORVALIN_TEST_SOURCES
     views/main/PanelRendersTest.cpp
     views/main/PanelsTest.cpp
     views/main/ReviewRendersTest.cpp
+    views/main/WordsFitTest.cpp
 )
