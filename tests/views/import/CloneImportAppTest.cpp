@@ -125,6 +125,18 @@ void loadAgain (AppRig& rig, SelectSCFile& content)
     EXPECT_TRUE (rig.waitFor ([&] { return content.getCancelFlag() != previous; }));
 }
 
+/** Presses Load with the unit leaving the upload unanswered; returns once the upload is out
+    and the 8000 ms wait runs. The unit answers the uploads after it. */
+void loadWithoutAnswer (AppRig& rig, SelectSCFile& content)
+{
+    rig.records.cloneUploadAnswer = virtual_unit::UnitRecords::UploadAnswer::silent;
+    const auto sent = receivedRecords (rig, 0x1013).size();
+    content.getLoadButton().triggerClick();
+    ASSERT_TRUE (rig.waitFor ([&] { return receivedRecords (rig, 0x1013).size() == sent + 1; }, conversionMs));
+    ASSERT_TRUE (rig.waitFor ([&] { return content.getTimerInterval (SelectSCFile::answerTimerId) == 8000; }));
+    rig.records.cloneUploadAnswer = virtual_unit::UnitRecords::UploadAnswer::accept;
+}
+
 /** The clone window the choice opened, for the code. */
 LoadSCWindow* openCloneWindow (int code)
 {
@@ -428,14 +440,10 @@ TEST (CloneImportApp, LateAnswerLeavesARunningConversionAlone)
     auto& content = window->getContent();
 
     // The first upload gets no answer in time.
-    rig.records.cloneUploadAnswer = virtual_unit::UnitRecords::UploadAnswer::silent;
-    content.getLoadButton().triggerClick();
-    ASSERT_TRUE (rig.waitFor ([&] { return receivedRecords (rig, 0x1013).size() == 1; }, conversionMs));
-    ASSERT_TRUE (rig.waitFor ([&] { return content.getTimerInterval (SelectSCFile::answerTimerId) == 8000; }));
+    ASSERT_NO_FATAL_FAILURE (loadWithoutAnswer (rig, content));
     const auto firstSum = content.getByteSum();
     content.timerCallback (SelectSCFile::answerTimerId);
     ASSERT_TRUE (rig.waitFor ([&] { return dialogs.titles.contains ("Import timeout! Please try again."); }));
-    rig.records.cloneUploadAnswer = virtual_unit::UnitRecords::UploadAnswer::accept;
 
     // Another model in the same file, so that the second upload has another sum.
     auto louder = namtest::waveNetModel();
@@ -491,13 +499,9 @@ TEST (CloneImportApp, WindowOfAnEarlierLoadEndingLateLeavesTheNextOneAlone)
     auto& content = window->getContent();
 
     // The first upload gets no answer.
-    rig.records.cloneUploadAnswer = virtual_unit::UnitRecords::UploadAnswer::silent;
-    content.getLoadButton().triggerClick();
-    ASSERT_TRUE (rig.waitFor ([&] { return receivedRecords (rig, 0x1013).size() == 1; }, conversionMs));
-    ASSERT_TRUE (rig.waitFor ([&] { return content.getTimerInterval (SelectSCFile::answerTimerId) == 8000; }, conversionMs));
+    ASSERT_NO_FATAL_FAILURE (loadWithoutAnswer (rig, content));
     const juce::WeakReference<ProgressThread> firstWindow (content.getProgressWindow());
     ASSERT_NE (firstWindow.get(), nullptr);
-    rig.records.cloneUploadAnswer = virtual_unit::UnitRecords::UploadAnswer::accept;
     {
         ModelRunGate gate (rig);
         // The time-out and Load again before the first window's next tick: that window ends,
