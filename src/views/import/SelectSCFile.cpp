@@ -305,14 +305,14 @@ void SelectSCFile::handleCommandMessage (int command)
     // Before this Load's upload the unit's answer can only be a late one to an earlier upload.
     if (converting && (command == CMD_TRANSFER_FINISHED || command == CMD_TRANSFER_FAILED))
         return;
+    // A window of an earlier Load that ends late leaves the current one alone.
+    if ((command == CMD_PROGRESS_FINISHED || command == CMD_PROGRESS_CANCELLED) && progressThread.get() != nullptr)
+        return;
     PresetManager::getInstance()->busy = 0;
     switch (command)
     {
         case CMD_PROGRESS_CANCELLED:
         case CMD_PROGRESS_FINISHED:
-            // A window of an earlier Load that ends late leaves the current one alone.
-            if (progressThread.get() != nullptr)
-                break;
             if (command == CMD_PROGRESS_CANCELLED)
                 cancelRun();
             progressThread = nullptr;

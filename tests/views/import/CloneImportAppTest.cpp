@@ -5,6 +5,7 @@
 #include "controls/MenuChoice.h"
 #include "import/nam/NamTestModels.h"
 #include "model/DataManager.h"
+#include "model/MainCommand.h"
 #include "views/import/LoadSCWindow.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,14 @@ struct CloneStateReports : UpdateUIListener
     int count = 0;
 };
 
+/** Returns once the messages posted so far have been served. */
+void serveQueuedMessages (AppRig& rig)
+{
+    auto served = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([served] { *served = true; });
+    ASSERT_TRUE (rig.waitFor ([&] { return served->load(); }));
+}
+
 /** The unit reports the clone slot set or not; returns once the commands the report posts to
     the windows have been served. */
 void unitReportsCloneState (AppRig& rig, CloneStateReports& reports, int slot, bool set)
@@ -105,9 +114,7 @@ void unitReportsCloneState (AppRig& rig, CloneStateReports& reports, int slot, b
     const int before = reports.count;
     main_view_test::unitReports (rig, 0x1014, { (uint8_t) slot, 0, (uint8_t) (set ? 1 : 0), 0, 0, 0, 0, 0 });
     ASSERT_TRUE (rig.waitFor ([&] { return reports.count > before; }));
-    auto served = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([served] { *served = true; });
-    ASSERT_TRUE (rig.waitFor ([&] { return served->load(); }));
+    serveQueuedMessages (rig);
 }
 
 /** Presses Load and waits until the new run has started. */
@@ -116,6 +123,18 @@ void loadAgain (AppRig& rig, SelectSCFile& content)
     const auto previous = content.getCancelFlag();
     content.getLoadButton().triggerClick();
     EXPECT_TRUE (rig.waitFor ([&] { return content.getCancelFlag() != previous; }));
+}
+
+/** Presses Load with the unit leaving the upload unanswered; returns once the upload is out
+    and the 8000 ms wait runs. The unit answers the uploads after it. */
+void loadWithoutAnswer (AppRig& rig, SelectSCFile& content)
+{
+    rig.records.cloneUploadAnswer = virtual_unit::UnitRecords::UploadAnswer::silent;
+    const auto sent = receivedRecords (rig, 0x1013).size();
+    content.getLoadButton().triggerClick();
+    ASSERT_TRUE (rig.waitFor ([&] { return receivedRecords (rig, 0x1013).size() == sent + 1; }, conversionMs));
+    ASSERT_TRUE (rig.waitFor ([&] { return content.getTimerInterval (SelectSCFile::answerTimerId) == 8000; }));
+    rig.records.cloneUploadAnswer = virtual_unit::UnitRecords::UploadAnswer::accept;
 }
 
 /** The clone window the choice opened, for the code. */
@@ -421,14 +440,10 @@ TEST (CloneImportApp, LateAnswerLeavesARunningConversionAlone)
     auto& content = window->getContent();
 
     // The first upload gets no answer in time.
-    rig.records.cloneUploadAnswer = virtual_unit::UnitRecords::UploadAnswer::silent;
-    content.getLoadButton().triggerClick();
-    ASSERT_TRUE (rig.waitFor ([&] { return receivedRecords (rig, 0x1013).size() == 1; }, conversionMs));
-    ASSERT_TRUE (rig.waitFor ([&] { return content.getTimerInterval (SelectSCFile::answerTimerId) == 8000; }));
+    ASSERT_NO_FATAL_FAILURE (loadWithoutAnswer (rig, content));
     const auto firstSum = content.getByteSum();
     content.timerCallback (SelectSCFile::answerTimerId);
     ASSERT_TRUE (rig.waitFor ([&] { return dialogs.titles.contains ("Import timeout! Please try again."); }));
-    rig.records.cloneUploadAnswer = virtual_unit::UnitRecords::UploadAnswer::accept;
 
     // Another model in the same file, so that the second upload has another sum.
     auto louder = namtest::waveNetModel();
@@ -469,6 +484,49 @@ TEST (CloneImportApp, LateAnswerLeavesARunningConversionAlone)
     for (const char* module : { "FX1", "FX2", "AMP" })
         for (auto* entry : DataManager::getInstance()->getAlgorithms (module))
             EXPECT_TRUE (entry->code != cloneBase + 3 || entry->slotValue == unitSum) << module;
+    EXPECT_EQ (view->getNumChildWindows(), 0);
+}
+
+TEST (CloneImportApp, WindowOfAnEarlierLoadEndingLateLeavesTheNextOneAlone)
+{
+    AppRig rig (firmware120());
+    auto* view = showMainView (rig);
+    ASSERT_NE (view, nullptr);
+    Dialogs dialogs (smallModel (rig));
+    clearReceived (rig);
+    auto* window = openCloneWindow (cloneBase + 3);
+    ASSERT_NE (window, nullptr);
+    auto& content = window->getContent();
+
+    // The first upload gets no answer.
+    ASSERT_NO_FATAL_FAILURE (loadWithoutAnswer (rig, content));
+    const juce::WeakReference<ProgressThread> firstWindow (content.getProgressWindow());
+    ASSERT_NE (firstWindow.get(), nullptr);
+    {
+        ModelRunGate gate (rig);
+        // The time-out and Load again before the first window's next tick: that window ends,
+        // and posts 257, while the second conversion runs.
+        content.handleCommandMessage (CMD_TRANSFER_TIMEOUT);
+        content.buttonClicked (&content.getLoadButton());
+        auto* secondWindow = content.getProgressWindow();
+        ASSERT_NE (secondWindow, nullptr);
+        const auto flag = content.getCancelFlag();
+        ASSERT_TRUE (rig.waitFor ([&] { return firstWindow.get() == nullptr; }));
+        serveQueuedMessages (rig);
+        ASSERT_TRUE (rig.waitFor ([&] { return gate.blocks.load() > 0; }, conversionMs));
+
+        EXPECT_EQ (content.getProgressWindow(), secondWindow);
+        EXPECT_EQ (PresetManager::getInstance()->busy, 1);
+        EXPECT_EQ (content.getTimerInterval (SelectSCFile::answerTimerId), 180000);
+        EXPECT_FALSE (flag->load());
+        EXPECT_EQ (receivedRecords (rig, 0x1013).size(), 1);
+        gate.held = false;
+        ASSERT_TRUE (rig.waitFor ([&] { return dialogs.titles.contains ("Load success!"); }, conversionMs));
+    }
+    EXPECT_TRUE (dialogs.titles.contains ("Import timeout! Please try again."));
+    EXPECT_EQ (receivedRecords (rig, 0x1013).size(), 2);
+    EXPECT_EQ (unitSlotName (rig, false, 3), "Tiny Amp");
+    EXPECT_EQ (PresetManager::getInstance()->busy, 0);
     EXPECT_EQ (view->getNumChildWindows(), 0);
 }
 
