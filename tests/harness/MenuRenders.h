@@ -6,27 +6,15 @@
 
 #include "controls/MenuChoice.h"
 #include "harness/Harness.h"
+#include "harness/ShownMenus.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <optional>
-#include <typeinfo>
 
 namespace testing_support
 {
-/** The popup menu windows on the desktop, oldest first. */
-inline juce::Array<juce::Component*> shownMenuWindows()
-{
-    juce::Array<juce::Component*> windows;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing()
-                                                && juce::String (typeid (*c).name()).contains ("MenuWindow"))
-            windows.add (c);
-    return windows;
-}
-
 /** A menu the editor asked to show, with the options it gave. */
 struct CaughtMenu
 {
