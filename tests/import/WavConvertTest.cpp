@@ -1,6 +1,7 @@
 #include "import/WavConvert.h"
 
 #include "harness/Harness.h"
+#include "import/IrSamples.h"
 #include "import/Resample.h"
 #include "platform/DebugLogger.h"
 
@@ -283,4 +284,121 @@ TEST (WavConvert, FilesNamingMoreChannelsThanTheReaderTypesAreRefused)
         const auto b = bytesOf (destination);
         expectHeader (b, 1, 48000, 24, 480 * 3);
     }
+}
+
+namespace
+{
+/** A 24-bit PCM WAVE file of the channels and frames, every sample 0x100000. */
+juce::MemoryBlock riffWave (int channels, int frames)
+{
+    juce::MemoryOutputStream out;
+    const auto dataBytes = (uint32_t) (channels * frames * 3);
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (4 + 8 + 16 + 8 + dataBytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort ((short) channels);
+    out.writeInt (48000);
+    out.writeInt (48000 * channels * 3);
+    out.writeShort ((short) (channels * 3));
+    out.writeShort (24);
+    out.write ("data", 4);
+    out.writeInt ((int) dataBytes);
+    for (uint32_t i = 0; i < dataBytes; ++i)
+        out.writeByte (i % 3 == 2 ? 0x10 : 0);
+    return out.getMemoryBlock();
+}
+
+/** An RF64 file whose "data" chunk takes its length from "ds64" and is followed by a second
+    "fmt " chunk naming `laterChannels`, then 12000 bytes of another chunk. */
+juce::MemoryBlock rf64WithLaterFormat (int laterChannels)
+{
+    constexpr int frames = 3, channels = 2, dataBytes = frames * channels * 3, padBytes = 12000;
+    const auto fmt = [] (juce::MemoryOutputStream& out, int count)
+    {
+        out.write ("fmt ", 4);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort ((short) count);
+        out.writeInt (48000);
+        out.writeInt (48000 * count * 3);
+        out.writeShort ((short) (count * 3));
+        out.writeShort (24);
+    };
+    juce::MemoryOutputStream out;
+    out.write ("RF64", 4);
+    out.writeInt (-1);
+    out.write ("WAVE", 4);
+    out.write ("ds64", 4);
+    out.writeInt (28);
+    const juce::int64 riffSize = 4 + 36 + 24 + 8 + dataBytes + 24 + 8 + padBytes;
+    out.writeInt64 (riffSize);
+    out.writeInt64 (dataBytes);
+    out.writeInt64 (frames);
+    out.writeInt (0);
+    fmt (out, channels);
+    out.write ("data", 4);
+    out.writeInt (-1);
+    for (int i = 0; i < dataBytes; ++i)
+        out.writeByte (i % 3 == 2 ? 0x10 : 0);
+    fmt (out, laterChannels);
+    out.write ("pad ", 4);
+    out.writeInt (padBytes);
+    out.writeRepeatedByte (0, padBytes);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock behind (const char* prefix, const juce::MemoryBlock& file)
+{
+    juce::MemoryBlock joined (prefix, 4);
+    joined.append (file.getData(), file.getSize());
+    return joined;
+}
+} // namespace
+
+// The channel check walks the header the reader parses; a frame the reader cannot move
+// through ends as a bad file, never as a read that runs for ever.
+TEST (WavConvert, HeadersTheReaderParsesAreCheckedWhereverTheyStand)
+{
+    ScopedTempHome home;
+    struct Case { const char* name; juce::MemoryBlock bytes; };
+    const Case cases[] = {
+        { "4 bytes, then 300 channels", behind ("abcd", riffWave (300, 3)) },
+        { "4 bytes, then 2000 channels", behind ("abcd", riffWave (2000, 3)) },
+        { "4 bytes, then 2 channels", behind ("\0\0\0\0", riffWave (2, 3)) },
+        { "RF64, 2000 channels after its data", rf64WithLaterFormat (2000) },
+    };
+    const auto destination = home.home().getChildFile ("dest.wav");
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = home.home().getChildFile (juce::String (c.name).replaceCharacter (',', '_') + ".wav");
+        file.replaceWithData (c.bytes.getData(), c.bytes.getSize());
+        const auto path = file.getFullPathName();
+        bool converted = true, read = true, irRead = true;
+        juce::String cached = "?";
+        testing_support::runOrFail ([&]
+        {
+            converted = convertWavFile (path, destination.getFullPathName(), 44100.0);
+            cached = resampleWavToRate (path, 48000.0);
+            auto result = audioread (path);
+            read = result.samples != nullptr;
+            freeSampleArray (result.samples);
+            WavHeader header;
+            std::vector<uint8_t> bytes;
+            irRead = irfile::readIrSamples (path, header, bytes);
+        }, 20000, c.name);
+        EXPECT_FALSE (converted);
+        EXPECT_EQ (cached, juce::String());
+        EXPECT_FALSE (read);
+        EXPECT_FALSE (irRead);
+        EXPECT_FALSE (destination.exists());
+    }
+
+    // The same RF64 layout naming two channels later on is read.
+    const auto plain = home.home().getChildFile ("rf64-plain.wav");
+    const auto bytes = rf64WithLaterFormat (2);
+    plain.replaceWithData (bytes.getData(), bytes.getSize());
+    EXPECT_TRUE (convertWavFile (plain.getFullPathName(), destination.getFullPathName(), 48000.0));
 }

@@ -794,6 +794,69 @@ TEST (PatchFileImport, ARefusalPartWayEndsTheImportWithTheCountImported)
     EXPECT_EQ (rig.records.moves, (std::vector<std::pair<int, int>> { { 40, 0 } }));
 }
 
+TEST (PatchFileImport, ARefusalReadForSecondsNeverEndsInSuccess)
+{
+    AppRig rig;
+    auto* view = showMainView (rig);
+    ASSERT_NE (view, nullptr);
+    const auto folder = newFolder (rig, "slow-reader");
+    auto& p = fixture (31, "Ok", firstCabCode());
+    const auto files = strings ({
+        writeBytes (folder.getChildFile ("1.prst"), fileOf (p)).getFullPathName(),
+        writeBytes (folder.getChildFile ("2.prst"), fileWithBlob (fileOf (p), Bytes (4, 0))).getFullPathName() });
+    const auto refusal = tr ("The patches you selected include error file");
+
+    // The refusal's box stays open past both 1080 ms ticks of a two-location import.
+    Dialogs dialogs;
+    bool timerRanWhileShown = true;
+    setAlertResponder ([&] (const AlertRequest& r)
+    {
+        dialogs.alerts.push_back (r);
+        if (r.message == refusal)
+        {
+            timerRanWhileShown = view->isTimerRunning (MainView::importTimerId);
+            testing_support::runFor (2400);
+        }
+        return 0;
+    });
+    view->importPresetsToSlots ({ 44, 45 }, files, false);
+    const auto report = tr ("Not every patch was imported. Patches imported:") + " 1/2";
+    ASSERT_TRUE (awaitImportEnd (rig, *view, dialogs, report));
+    EXPECT_FALSE (timerRanWhileShown);
+    EXPECT_EQ (dialogs.messages(), strings ({ refusal, report }));
+    EXPECT_EQ (readPatchName (presets().getPatch (44)->header), "Ok");
+}
+
+TEST (PatchFileImport, OnlyRegularFilesAreOpened)
+{
+    AppRig rig;
+    auto* view = showMainView (rig);
+    ASSERT_NE (view, nullptr);
+    const auto folder = newFolder (rig, "not-files");
+    testing_support::WatchedFifo fifo (folder.getChildFile ("fifo.prst"));
+    const auto zero = folder.getChildFile ("zero.prst");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    const auto refusal = tr ("The patches you selected include error file");
+
+    for (const auto& file : { fifo.getFile(), zero })
+    {
+        SCOPED_TRACE (file.getFileName());
+        {
+            Dialogs dialogs;   // the toolbar's import
+            dialogs.files = { file };
+            view->importRequested ({});
+            EXPECT_EQ (dialogs.messages(), strings ({ tr ("Please select a patch file (with a \".prst\" suffix)."), refusal }));
+        }
+        {
+            Dialogs dialogs;   // dropped on the patch list
+            view->getPresetView().tree.rootItem->getSubItem (3)->filesDropped (juce::StringArray (file.getFullPathName()), 0);
+            EXPECT_EQ (dialogs.messages(), strings ({ refusal }));
+        }
+        EXPECT_EQ (importWindow(), nullptr);
+    }
+    EXPECT_FALSE (fifo.wasOpened());
+}
+
 // Renders for review -----------------------------------------------------------------------------
 
 TEST (PatchFileRenders, ImportDialogProgressAndExportQuestion)
