@@ -349,6 +349,28 @@ juce::MemoryBlock rf64WithLaterFormat (int laterChannels)
     return out.getMemoryBlock();
 }
 
+/** An AIFF file of 24-bit samples at 48 kHz, all zero. */
+juce::MemoryBlock aiff (int channels, int frames)
+{
+    const int dataBytes = channels * frames * 3;
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian (4 + 8 + 18 + 8 + 8 + dataBytes);
+    out.write ("AIFFCOMM", 8);
+    out.writeIntBigEndian (18);
+    out.writeShortBigEndian ((short) channels);
+    out.writeIntBigEndian (frames);
+    out.writeShortBigEndian (24);
+    const uint8_t rate48k[10] = { 0x40, 0x0E, 0xBB, 0x80, 0, 0, 0, 0, 0, 0 };
+    out.write (rate48k, sizeof (rate48k));
+    out.write ("SSND", 4);
+    out.writeIntBigEndian (8 + dataBytes);
+    out.writeIntBigEndian (0);
+    out.writeIntBigEndian (0);
+    out.writeRepeatedByte (0, (size_t) dataBytes);
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock behind (const char* prefix, const juce::MemoryBlock& file)
 {
     juce::MemoryBlock joined (prefix, 4);
@@ -357,8 +379,8 @@ juce::MemoryBlock behind (const char* prefix, const juce::MemoryBlock& file)
 }
 } // namespace
 
-// The channel check walks the header the reader parses; a frame the reader cannot move
-// through ends as a bad file, never as a read that runs for ever.
+// The channel check walks the header the reader parses, from where it parses it; a frame the
+// reader cannot move through ends as a bad file, never as a read that runs for ever.
 TEST (WavConvert, HeadersTheReaderParsesAreCheckedWhereverTheyStand)
 {
     ScopedTempHome home;
@@ -394,6 +416,23 @@ TEST (WavConvert, HeadersTheReaderParsesAreCheckedWhereverTheyStand)
         EXPECT_FALSE (read);
         EXPECT_FALSE (irRead);
         EXPECT_FALSE (destination.exists());
+    }
+
+    // The framework's readers move through 5760 bytes at a time: a larger frame is a bad file.
+    for (const int channels : { 2, 2000 })
+    {
+        SCOPED_TRACE (channels);
+        const auto file = home.home().getChildFile ("channels" + juce::String (channels) + ".aif");
+        const auto bytes = aiff (channels, 3);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        int count = -1;
+        testing_support::runOrFail ([&]
+        {
+            auto result = audioread (file.getFullPathName());
+            count = result.samples != nullptr ? result.samples->count : 0;
+            freeSampleArray (result.samples);
+        }, 20000, "reading the AIFF file");
+        EXPECT_EQ (count, channels == 2 ? 3 : 0);
     }
 
     // The same RF64 layout naming two channels later on is read.
