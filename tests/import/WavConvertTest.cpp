@@ -288,14 +288,10 @@ TEST (WavConvert, FilesNamingMoreChannelsThanTheReaderTypesAreRefused)
 
 namespace
 {
-/** A 24-bit PCM WAVE file of the channels and frames, every sample 0x100000. */
-juce::MemoryBlock riffWave (int channels, int frames)
+/** A 16-byte "fmt " chunk of 24-bit PCM at 48 kHz. */
+void writeFmt24 (juce::MemoryOutputStream& out, int channels)
 {
-    juce::MemoryOutputStream out;
-    const auto dataBytes = (uint32_t) (channels * frames * 3);
-    out.write ("RIFF", 4);
-    out.writeInt ((int) (4 + 8 + 16 + 8 + dataBytes));
-    out.write ("WAVEfmt ", 8);
+    out.write ("fmt ", 4);
     out.writeInt (16);
     out.writeShort (1);
     out.writeShort ((short) channels);
@@ -303,10 +299,27 @@ juce::MemoryBlock riffWave (int channels, int frames)
     out.writeInt (48000 * channels * 3);
     out.writeShort ((short) (channels * 3));
     out.writeShort (24);
-    out.write ("data", 4);
-    out.writeInt ((int) dataBytes);
-    for (uint32_t i = 0; i < dataBytes; ++i)
+}
+
+/** 24-bit samples of 0x100000. */
+void writeSamples24 (juce::MemoryOutputStream& out, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
         out.writeByte (i % 3 == 2 ? 0x10 : 0);
+}
+
+/** A 24-bit PCM WAVE file of the channels and frames. */
+juce::MemoryBlock riffWave (int channels, int frames)
+{
+    juce::MemoryOutputStream out;
+    const int dataBytes = channels * frames * 3;
+    out.write ("RIFF", 4);
+    out.writeInt (4 + 24 + 8 + dataBytes);
+    out.write ("WAVE", 4);
+    writeFmt24 (out, channels);
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    writeSamples24 (out, dataBytes);
     return out.getMemoryBlock();
 }
 
@@ -315,17 +328,6 @@ juce::MemoryBlock riffWave (int channels, int frames)
 juce::MemoryBlock rf64WithLaterFormat (int laterChannels)
 {
     constexpr int frames = 3, channels = 2, dataBytes = frames * channels * 3, padBytes = 12000;
-    const auto fmt = [] (juce::MemoryOutputStream& out, int count)
-    {
-        out.write ("fmt ", 4);
-        out.writeInt (16);
-        out.writeShort (1);
-        out.writeShort ((short) count);
-        out.writeInt (48000);
-        out.writeInt (48000 * count * 3);
-        out.writeShort ((short) (count * 3));
-        out.writeShort (24);
-    };
     juce::MemoryOutputStream out;
     out.write ("RF64", 4);
     out.writeInt (-1);
@@ -337,12 +339,11 @@ juce::MemoryBlock rf64WithLaterFormat (int laterChannels)
     out.writeInt64 (dataBytes);
     out.writeInt64 (frames);
     out.writeInt (0);
-    fmt (out, channels);
+    writeFmt24 (out, channels);
     out.write ("data", 4);
     out.writeInt (-1);
-    for (int i = 0; i < dataBytes; ++i)
-        out.writeByte (i % 3 == 2 ? 0x10 : 0);
-    fmt (out, laterChannels);
+    writeSamples24 (out, dataBytes);
+    writeFmt24 (out, laterChannels);
     out.write ("pad ", 4);
     out.writeInt (padBytes);
     out.writeRepeatedByte (0, padBytes);

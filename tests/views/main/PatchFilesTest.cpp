@@ -772,12 +772,26 @@ TEST (PatchFileImport, ARefusalPartWayEndsTheImportWithTheCountImported)
         rig.records.moves.clear();
     }
 
+    // The refusal is read for longer than the three 1080 ms ticks of timer 16.
+    const auto refusal = tr ("The patches you selected include error file");
     Dialogs dialogs;
+    bool timerRanWhileShown = true;
+    setAlertResponder ([&] (const AlertRequest& r)
+    {
+        dialogs.alerts.push_back (r);
+        if (r.message == refusal)
+        {
+            timerRanWhileShown = view->isTimerRunning (MainView::importTimerId);
+            testing_support::runFor (3500);
+        }
+        return 0;
+    });
     clearReceived (rig);
     view->importPresetsToSlots ({ 40, 11, 12 }, files, true);
     const auto report = tr ("Not every patch was imported. Patches imported:") + " 1/3";
     ASSERT_TRUE (awaitImportEnd (rig, *view, dialogs, report));
-    EXPECT_EQ (dialogs.messages(), strings ({ tr ("The patches you selected include error file"), report }));
+    EXPECT_FALSE (timerRanWhileShown);
+    EXPECT_EQ (dialogs.messages(), strings ({ refusal, report }));
     EXPECT_FALSE (view->isTimerRunning (MainView::importTimerId));
     testing_support::runFor (1500);   // no late "Import success!" from timer 16
     EXPECT_EQ (dialogs.alerts.size(), 2u);
@@ -792,39 +806,6 @@ TEST (PatchFileImport, ARefusalPartWayEndsTheImportWithTheCountImported)
     EXPECT_EQ (unitPatch (rig, 0), expectedUnitPatch (blobOf (p), 0));
     std::lock_guard<std::mutex> g (rig.records.getLock());
     EXPECT_EQ (rig.records.moves, (std::vector<std::pair<int, int>> { { 40, 0 } }));
-}
-
-TEST (PatchFileImport, ARefusalReadForSecondsNeverEndsInSuccess)
-{
-    AppRig rig;
-    auto* view = showMainView (rig);
-    ASSERT_NE (view, nullptr);
-    const auto folder = newFolder (rig, "slow-reader");
-    auto& p = fixture (31, "Ok", firstCabCode());
-    const auto files = strings ({
-        writeBytes (folder.getChildFile ("1.prst"), fileOf (p)).getFullPathName(),
-        writeBytes (folder.getChildFile ("2.prst"), fileWithBlob (fileOf (p), Bytes (4, 0))).getFullPathName() });
-    const auto refusal = tr ("The patches you selected include error file");
-
-    // The refusal's box stays open past both 1080 ms ticks of a two-location import.
-    Dialogs dialogs;
-    bool timerRanWhileShown = true;
-    setAlertResponder ([&] (const AlertRequest& r)
-    {
-        dialogs.alerts.push_back (r);
-        if (r.message == refusal)
-        {
-            timerRanWhileShown = view->isTimerRunning (MainView::importTimerId);
-            testing_support::runFor (2400);
-        }
-        return 0;
-    });
-    view->importPresetsToSlots ({ 44, 45 }, files, false);
-    const auto report = tr ("Not every patch was imported. Patches imported:") + " 1/2";
-    ASSERT_TRUE (awaitImportEnd (rig, *view, dialogs, report));
-    EXPECT_FALSE (timerRanWhileShown);
-    EXPECT_EQ (dialogs.messages(), strings ({ refusal, report }));
-    EXPECT_EQ (readPatchName (presets().getPatch (44)->header), "Ok");
 }
 
 TEST (PatchFileImport, OnlyRegularFilesAreOpened)
