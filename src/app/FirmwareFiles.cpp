@@ -1,6 +1,7 @@
 #include "app/FirmwareFiles.h"
 
 #include "model/ConstVar.h"
+#include "platform/Platform.h"
 
 #include <lzo/lzo1x.h>
 
@@ -42,9 +43,12 @@ bool hasExpectedModelName (const juce::uint8* field)
     return std::memcmp (field, expected.data(), expected.size()) == 0;
 }
 
-/** Reads up to maxBytes from the start of the file; false when it cannot be opened. */
+/** Reads up to maxBytes from the start of the file; false when it is no regular file or
+    cannot be opened. */
 bool readPrefix (const juce::File& file, size_t maxBytes, juce::MemoryBlock& out)
 {
+    if (! platform::isRegularFile (file))
+        return false;
     juce::FileInputStream stream (file);
     if (! stream.openedOk())
         return false;

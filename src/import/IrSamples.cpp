@@ -2,6 +2,7 @@
 
 #include "import/WavConvert.h"
 #include "platform/DebugLogger.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -79,6 +80,10 @@ bool scanAndRead (juce::InputStream& in, std::vector<uint8_t>& sampleBytes)
     return true;
 }
 
+/** The first 1024 samples at 44100 Hz depend on no source sample beyond this head (checked for
+    sources from 8 to 384 kHz; 64 spare samples alone are not enough). */
+constexpr SourceHead convertedHead { 0.1, 64 };
+
 bool isPlainIrForm (const WavHeader& h)
 {
     return h.riffSize > 36 && std::memcmp (h.wave, "WAVE", 4) == 0 && h.bitsPerSample == 24
@@ -108,6 +113,8 @@ bool readIrSamples (const juce::String& path, WavHeader& header, std::vector<uin
 {
     sampleBytes.clear();
     const juce::File file (path);
+    if (! platform::isRegularFile (file))
+        return false;
     juce::FileInputStream in (file);
     if (! in.openedOk() || in.getTotalLength() <= 0)
         return false;
@@ -124,7 +131,7 @@ bool readIrSamples (const juce::String& path, WavHeader& header, std::vector<uin
         return false;
     const auto converted = juce::File (cache).getNonexistentChildFile ("ir-import", ".wav", false);
     struct Remove { juce::File f; ~Remove() { f.deleteFile(); } } remove { converted };
-    if (! convertWavFile (path, converted.getFullPathName(), 44100.0))
+    if (! convertWavFileHead (path, converted.getFullPathName(), 44100.0, convertedHead))
         return false;
     juce::FileInputStream convertedIn (converted);
     if (! convertedIn.openedOk() || convertedIn.getTotalLength() <= 0)

@@ -30,9 +30,10 @@ constexpr int numSamples = 1024;
 constexpr int sourceBytes = numSamples * 3;
 
 /** Reads the unit's form of an IR file: up to 1024 24-bit samples at 44100 Hz, each followed
-    by its sign byte. A mono 24-bit 44100 Hz file is read as it is; any other file is first
-    converted (first channel, 44100 Hz, 24 bits) into a file of its own in the cache folder,
-    which is deleted once read. False when the file cannot be read. */
+    by its sign byte. A mono 24-bit 44100 Hz file is read as it is; of any other file the head
+    those samples need is first converted (first channel, 44100 Hz, 24 bits) into a file of
+    its own in the cache folder, which is deleted once read. False when the file is no regular
+    file or cannot be read. */
 bool readIrSamples (const juce::String& path, WavHeader& header, std::vector<uint8_t>& sampleBytes);
 
 /** The same over a file already in the unit's rate and width: the chunk walk and the samples. */

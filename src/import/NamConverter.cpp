@@ -4,6 +4,7 @@
 #include "import/WavConvert.h"
 #include "import/nam/NamDsp.h"
 #include "platform/DebugLogger.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <array>
@@ -49,6 +50,11 @@ std::unique_ptr<nam::DSP> loadModel (const std::string& namPath)
         if (pathText.isEmpty() || ! file.existsAsFile())
         {
             log ("[NAM] ERROR nam file not found: " + pathText);
+            return nullptr;
+        }
+        if (! platform::isRegularFile (file))
+        {
+            log ("[NAM] ERROR nam file is not a regular file: " + pathText);
             return nullptr;
         }
         const auto text = file.loadFileAsString();

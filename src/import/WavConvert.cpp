@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -15,13 +16,21 @@ namespace
 constexpr int maxWavChannels = 128;
 
 /** Whether every "fmt " chunk the WAV reader meets names at most maxWavChannels channels.
-    The chunks are walked as the reader walks them; a file that is no RIFF or RF64 WAVE file
-    passes (the reader refuses it itself). */
+    The chunks are walked as the reader walks them, from the stream's position, which is left
+    where it was; a stream that holds no RIFF or RF64 WAVE file there passes (the reader
+    refuses it itself). */
 bool wavChannelCountsFit (juce::InputStream& in)
 {
     const auto fourCC = [] (const char* name) { return (int) juce::ByteOrder::littleEndianInt (name); };
-    const auto start = in.getPosition();
+    struct Rewind
+    {
+        juce::InputStream& stream;
+        juce::int64 position;
+        ~Rewind() { stream.setPosition (position); }
+    } rewind { in, in.getPosition() };
+
     juce::uint64 end = 0;
+    juce::int64 rf64DataLength = 0;
     bool rf64 = false;
     const int first = in.readInt();
     if (first == fourCC ("RF64"))
@@ -40,37 +49,45 @@ bool wavChannelCountsFit (juce::InputStream& in)
     }
 
     const auto startOfRiff = in.getPosition();
-    bool fits = true;
-    if (in.readInt() == fourCC ("WAVE"))
+    if (in.readInt() != fourCC ("WAVE"))
+        return true;
+    if (rf64 && in.readInt() == fourCC ("ds64"))
     {
-        if (rf64 && in.readInt() == fourCC ("ds64"))
-        {
-            const auto length = (juce::uint32) in.readInt();
-            if (length < 28)
-            {
-                in.setPosition (start);
-                return true;
-            }
-            const auto chunkEnd = in.getPosition() + length + (length & 1);
-            end = (juce::uint64) in.readInt64() + (juce::uint64) startOfRiff;
-            in.setPosition (chunkEnd);
-        }
-        while ((juce::uint64) in.getPosition() < end && ! in.isExhausted())
-        {
-            const int type = in.readInt();
-            const auto length = (juce::uint32) in.readInt();
-            const auto chunkEnd = in.getPosition() + length + (length & 1);
-            if (type == fourCC ("fmt "))
-            {
-                in.skipNextBytes (2);
-                if ((int) (unsigned short) in.readShort() > maxWavChannels)
-                    fits = false;
-            }
-            in.setPosition (chunkEnd);
-        }
+        const auto length = (juce::uint32) in.readInt();
+        if (length < 28)
+            return true;
+        const auto chunkEnd = in.getPosition() + length + (length & 1);
+        end = (juce::uint64) in.readInt64() + (juce::uint64) startOfRiff;
+        rf64DataLength = in.readInt64();
+        in.setPosition (chunkEnd);
     }
-    in.setPosition (start);
-    return fits;
+    while ((juce::uint64) in.getPosition() < end && ! in.isExhausted())
+    {
+        const int type = in.readInt();
+        const auto length = (juce::uint32) in.readInt();
+        auto chunkEnd = in.getPosition() + length + (length & 1);
+        if (type == fourCC ("fmt "))
+        {
+            in.skipNextBytes (2);
+            if ((int) (unsigned short) in.readShort() > maxWavChannels)
+                return false;
+        }
+        // An RF64 "data" chunk's length is the one its "ds64" chunk gives.
+        else if (type == fourCC ("data") && rf64 && rf64DataLength > 0)
+        {
+            chunkEnd = in.getPosition() + rf64DataLength + (rf64DataLength & 1);
+        }
+        in.setPosition (chunkEnd);
+    }
+    return true;
+}
+
+/** The framework's readers move through the data 5760 bytes at a time, whole frames only: a
+    larger frame never moves, and its read never ends. */
+bool readerMakesProgress (const juce::AudioFormatReader& reader)
+{
+    constexpr juce::int64 bytesPerPass = 480 * 3 * 4;
+    return (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8 <= bytesPerPass;
 }
 
 /** A WAV reader of the file, or null when it cannot be opened or is no readable WAV file. */
@@ -80,17 +97,21 @@ std::unique_ptr<juce::AudioFormatReader> openWavReader (const juce::File& file)
     if (stream == nullptr || ! wavChannelCountsFit (*stream))
         return nullptr;
     juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+    if (reader != nullptr && ! readerMakesProgress (*reader))
+        return nullptr;
+    return reader;
 }
 
-/** The reader's first channel, resampled to `rate`; null when the source holds no samples
-    (the resampler is never run on nothing). A length the header claims beyond what the file
-    can hold is cut to the file, so a damaged header cannot ask for gigabytes. */
+/** The reader's first channel, at most maxLength samples of it, resampled to `rate`; null
+    when the source holds no samples (the resampler is never run on nothing). A length the
+    header claims beyond what the file can hold is cut to the file, so a damaged header cannot
+    ask for gigabytes. */
 std::unique_ptr<juce::AudioBuffer<float>> readFirstChannelAt (juce::AudioFormatReader& reader, double rate,
-                                                              juce::int64 fileSize)
+                                                              juce::int64 fileSize, juce::int64 maxLength)
 {
     const auto bitsPerFrame = (juce::int64) juce::jmax (1, (int) reader.bitsPerSample) * juce::jmax (1, (int) reader.numChannels);
-    const auto length = juce::jmin (reader.lengthInSamples, fileSize * 8 / bitsPerFrame);
+    const auto length = juce::jmin (reader.lengthInSamples, fileSize * 8 / bitsPerFrame, maxLength);
     if (length <= 0 || length > std::numeric_limits<int>::max())
         return nullptr;
     auto buffer = std::make_unique<juce::AudioBuffer<float>> (1, (int) length);
@@ -143,7 +164,10 @@ void freeSampleArray (SampleArray* array)
     delete array;
 }
 
-bool convertWavFile (const juce::String& source, const juce::String& destination, double rate)
+namespace
+{
+/** Converts the source's first channel into the destination: all of it, or only its head. */
+bool convertFirstChannel (const juce::String& source, const juce::String& destination, double rate, const SourceHead* head)
 {
     const juce::File sourceFile (source);
     if (! sourceFile.existsAsFile())
@@ -151,10 +175,24 @@ bool convertWavFile (const juce::String& source, const juce::String& destination
     auto reader = openWavReader (sourceFile);
     if (reader == nullptr)
         return false;
-    const auto resampled = readFirstChannelAt (*reader, rate, sourceFile.getSize());
+    auto length = reader->lengthInSamples;
+    if (head != nullptr)
+        length = (juce::int64) std::ceil (head->seconds * reader->sampleRate) + head->spareSamples;
+    const auto resampled = readFirstChannelAt (*reader, rate, sourceFile.getSize(), length);
     if (resampled == nullptr)
         return false;
     return writeMono24 (juce::File (destination), *resampled, rate);
+}
+} // namespace
+
+bool convertWavFile (const juce::String& source, const juce::String& destination, double rate)
+{
+    return convertFirstChannel (source, destination, rate, nullptr);
+}
+
+bool convertWavFileHead (const juce::String& source, const juce::String& destination, double rate, SourceHead head)
+{
+    return convertFirstChannel (source, destination, rate, &head);
 }
 
 juce::String resampleWavToRate (const juce::String& path, double rate)
@@ -166,7 +204,7 @@ juce::String resampleWavToRate (const juce::String& path, double rate)
     if (reader == nullptr || folder.isEmpty())
         return {};
     const auto destination = folder + "/" + rateText (rate) + ".wav";
-    const auto resampled = readFirstChannelAt (*reader, rate, juce::File (path).getSize());
+    const auto resampled = readFirstChannelAt (*reader, rate, juce::File (path).getSize(), reader->lengthInSamples);
     if (resampled == nullptr)
         return {};
     if (! writeMono24 (juce::File (destination), *resampled, rate))
@@ -181,6 +219,8 @@ AudioReadResult audioread (const juce::String& path)
     std::unique_ptr<juce::AudioFormatReader> reader;
     if (auto stream = juce::File (path).createInputStream(); stream != nullptr && wavChannelCountsFit (*stream))
         reader.reset (formats.createReaderFor (juce::File (path)));
+    if (reader != nullptr && ! readerMakesProgress (*reader))
+        reader.reset();
     if (reader == nullptr)
     {
         DebugLogger::getInstance().info ("[NAM] audioread: createReaderFor failed for " + path);

@@ -28,6 +28,17 @@ struct AudioReadResult
     file at `destination`. True only when the destination was written. */
 bool convertWavFile (const juce::String& source, const juce::String& destination, double rate);
 
+/** The part of a source that a conversion of its head reads: its first `seconds` and
+    `spareSamples` more samples. */
+struct SourceHead
+{
+    double seconds = 0.0;
+    int spareSamples = 0;
+};
+
+/** As convertWavFile, reading only the head of the source. */
+bool convertWavFileHead (const juce::String& source, const juce::String& destination, double rate, SourceHead head);
+
 /** The same into the cache folder's "<rate>.wav"; its path, or "" when nothing was written. */
 juce::String resampleWavToRate (const juce::String& path, double rate);
 

@@ -1,6 +1,10 @@
 #include "model/ConstVar.h"
 
+#include "platform/DebugLogger.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 const juce::String kProductName ("Korvalin II");
@@ -56,6 +60,91 @@ const juce::Colour kWhite (0xffffffff);
 
 namespace
 {
+/** The deepest element nesting of an XML text, told without parsing it: comments, CDATA,
+    processing instructions, declarations and quoted attribute values are passed over. Counting
+    stops once the nesting is deeper than limit. */
+int xmlNestingDepth (const char* text, size_t size, int limit)
+{
+    int depth = 0, deepest = 0;
+    size_t i = 0;
+    const auto startsWith = [&] (const char* s) { const auto n = std::strlen (s); return i + n <= size && std::memcmp (text + i, s, n) == 0; };
+    const auto skipPast = [&] (const char* s)
+    {
+        const auto n = std::strlen (s);
+        const auto* found = std::search (text + i, text + size, s, s + n);
+        i = found == text + size ? size : (size_t) (found - text) + n;
+    };
+
+    while (i < size && deepest <= limit)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+        if (startsWith ("<!--")) { i += 4; skipPast ("-->"); continue; }
+        if (startsWith ("<![CDATA[")) { i += 9; skipPast ("]]>"); continue; }
+        if (startsWith ("<?")) { i += 2; skipPast ("?>"); continue; }
+
+        const bool closing = startsWith ("</");
+        const bool declaration = startsWith ("<!");
+        char quote = 0, last = 0;
+        int brackets = 0;   // a declaration's internal subset
+        for (++i; i < size; ++i)
+        {
+            const char c = text[i];
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+                continue;
+            }
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if (declaration && c == '[')
+                ++brackets;
+            else if (declaration && c == ']')
+                --brackets;
+            else if (c == '>' && brackets <= 0)
+                break;
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                last = c;
+        }
+        ++i;
+        if (declaration)
+            continue;
+        if (closing)
+            depth = std::max (0, depth - 1);
+        else if (last != '/')
+            deepest = std::max (deepest, ++depth);
+    }
+    return deepest;
+}
+
+/** Renames a settings file that the framework's reader must not meet aside, beside itself
+    with the suffix ".damaged", so that the editor starts with the defaults. */
+void setAsideDamagedSettingsFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return;
+    juce::String fault;
+    if (file.getSize() > kMaxSettingsBytes)
+        fault = "is larger than 1 MiB";
+    else if (! isWithinSettingsBounds (file.loadFileAsString()))
+        fault = "is nested deeper than " + juce::String (kMaxSettingsNesting) + " levels";
+    if (fault.isEmpty())
+        return;
+
+    const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
+    juce::String outcome = "could not be moved";
+    if (file.moveFileTo (aside))
+        outcome = "renamed to " + aside.getFullPathName();
+    else if (file.deleteFile())
+        outcome = "removed";
+    DebugLogger::getInstance().info ("Settings file " + file.getFullPathName() + " " + fault + "; " + outcome
+                                     + ", starting with the default settings");
+}
+
 /** The process's one settings object and the lock that keeps other processes off its file
     while it loads or saves. */
 struct SharedSettings
@@ -63,9 +152,19 @@ struct SharedSettings
     SharedSettings (juce::PropertiesFile::Options options, const juce::File& f)
         : file (f), processLock (options.applicationName + "." + juce::String::toHexString (f.getFullPathName().hashCode64()))
     {
+        {
+            const juce::InterProcessLock::ScopedLockType lock (processLock);
+            setAsideDamagedSettingsFile (file);
+        }
         options.processLock = &processLock;
         properties.setStorageParameters (options);
-        properties.getUserSettings();   // opened once, here
+        // Opened once, here. The framework's writer parses every value as XML at each save.
+        if (auto* settings = properties.getUserSettings())
+        {
+            const auto keys = settings->getAllProperties().getAllKeys();
+            for (auto& key : keys)
+                dropSettingsValueBeyondBounds (*settings, key);
+        }
     }
 
     const juce::File file;
@@ -166,6 +265,23 @@ std::shared_ptr<juce::ApplicationProperties> openSettingsFile()
                  if (auto* settings = p->getUserSettings())
                      settings->saveIfNeeded();
              } };
+}
+
+bool isWithinSettingsBounds (const juce::String& xmlText)
+{
+    const auto size = xmlText.getNumBytesAsUTF8();
+    return (juce::int64) size <= kMaxSettingsBytes
+        && xmlNestingDepth (xmlText.toRawUTF8(), size, kMaxSettingsNesting) <= kMaxSettingsNesting;
+}
+
+bool dropSettingsValueBeyondBounds (juce::PropertiesFile& settings, const juce::String& key)
+{
+    if (isWithinSettingsBounds (settings.getValue (key)))
+        return false;
+    settings.removeValue (key);
+    DebugLogger::getInstance().info ("Settings value \"" + key + "\" is larger than 1 MiB or nested deeper than "
+                                     + juce::String (kMaxSettingsNesting) + " levels; removed");
+    return true;
 }
 
 juce::String readStoredPath (juce::PropertiesFile& settings, const juce::String& key)

@@ -107,8 +107,24 @@ float usableUiScale (double stored);
 
 /** The application settings file: one object for the whole process, shared by every caller
     and thread, guarded against other processes by its inter-process lock. Releasing the
-    handle saves pending changes. */
+    handle saves pending changes. Before its first reading a file beyond the settings bounds
+    is renamed aside with the suffix ".damaged", and after it values beyond them are dropped;
+    both are logged. */
 std::shared_ptr<juce::ApplicationProperties> openSettingsFile();
+
+/** A settings file, or an XML text kept in it, larger than this is damaged. */
+constexpr juce::int64 kMaxSettingsBytes = 1024 * 1024;
+/** A settings file, or an XML text kept in it, nested deeper than this is damaged: the
+    framework's XML reader recurses once per level. */
+constexpr int kMaxSettingsNesting = 16;
+
+/** True when an XML text (or any text) is at most kMaxSettingsBytes long and nests its
+    elements at most kMaxSettingsNesting deep, told without parsing it. */
+bool isWithinSettingsBounds (const juce::String& xmlText);
+
+/** Removes the key's value, with a log line, when it is beyond the settings bounds (the
+    framework's writer parses every value as XML); true when it was removed. */
+bool dropSettingsValueBeyondBounds (juce::PropertiesFile& settings, const juce::String& key);
 
 /** Reads a stored path; an empty value or one naming nothing that exists reads as empty. */
 juce::String readStoredPath (juce::PropertiesFile& settings, const juce::String& key);

@@ -2,6 +2,7 @@
 
 #include "model/ConstVar.h"
 #include "model/PresetManager.h"
+#include "platform/Platform.h"
 
 #include <cstring>
 
@@ -185,6 +186,8 @@ bool presetFileSumMatches (const uint8_t* data, size_t size)
 bool readPresetFileBytes (const juce::File& file, juce::MemoryBlock& out)
 {
     out.reset();
+    if (! platform::isRegularFile (file))
+        return false;
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return false;

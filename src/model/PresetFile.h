@@ -64,8 +64,8 @@ uint32_t presetFileByteSum (const uint8_t* data, size_t size);
 /** True when the last four bytes, big-endian, equal the sum of the bytes before them. */
 bool presetFileSumMatches (const uint8_t* data, size_t size);
 
-/** Reads a whole patch file into memory; false for an unreadable file or one above
-    kMaxPresetFileBytes (nothing of it is kept then). */
+/** Reads a whole patch file into memory; false for a file that is no regular file, is
+    unreadable or is above kMaxPresetFileBytes (nothing of it is kept then). */
 bool readPresetFileBytes (const juce::File& file, juce::MemoryBlock& out);
 
 /** The flag text and the header: wrongFile without the flag, errorFile when the header does

@@ -86,11 +86,7 @@ PresetManager::PresetManager()
         initFootswitchRecord (footswitches[r]);
         footswitches[r].recordIndex = (uint16_t) r;
     }
-    systemSettings.globalTempo = 120;
-    systemSettings.midiInSource = 2;
-    systemSettings.inputChUsb = systemSettings.inputChTrs = -1;
-    systemSettings.outputChTrs = systemSettings.outputChUsb = -1;
-    systemSettings.clockSource = 3;
+    initSystemSettingsRecord (systemSettings);
     tempo.tempo = 120;
     initGlobalEqRecord (globalEq);
 

@@ -202,6 +202,15 @@ bool isGlobalEqBandOn (float value)
     return std::abs (value - 1.0f) < 0.00003f;
 }
 
+void initSystemSettingsRecord (SystemSettingsRecord& r)
+{
+    r = SystemSettingsRecord();
+    r.globalTempo = 120;
+    r.midiInSource = 2;
+    r.inputChTrs = r.inputChUsb = r.outputChTrs = r.outputChUsb = -1;
+    r.clockSource = 3;
+}
+
 void copySystemSettingsRecord (SystemSettingsRecord& dest, const SystemSettingsRecord& src)
 {
     // Payload ranges that a copy carries: all but bytes 56, 58 and 59, 72 and 73.

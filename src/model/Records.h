@@ -608,6 +608,9 @@ void copyGlobalEqRecord (GlobalEqRecord& dest, const GlobalEqRecord& src);
 /** True when a global EQ "on" value counts as on (within 0.00003 of 1.0). */
 bool isGlobalEqBandOn (float value);
 
+/** The record's default contents: header 0x004C1007, tempo 120, MIDI input source 2 (Mixed),
+    the four MIDI channels -1 (OFF), clock source 3 (External), every other byte 0. */
+void initSystemSettingsRecord (SystemSettingsRecord& r);
 /** Type, length 76 and the carried fields; bytes 56, 58, 59, 72 and 73 stay as they were. */
 void copySystemSettingsRecord (SystemSettingsRecord& dest, const SystemSettingsRecord& src);
 

@@ -188,7 +188,10 @@ void VersionsManager::loadFromSettings()
     auto props = openSettingsFile();
     juce::String text;
     if (auto* settings = props->getUserSettings())
+    {
+        dropSettingsValueBeyondBounds (*settings, kUpdateCacheKey);
         text = settings->getValue (kUpdateCacheKey);
+    }
 
     const auto document = juce::parseXML (text);
     if (document == nullptr || ! addFromXml (*document))

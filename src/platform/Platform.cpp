@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 namespace platform
 {
 namespace
@@ -84,6 +88,16 @@ bool pathExists (const juce::String& path)
 bool isFolder (const juce::String& path)
 {
     return juce::File::isAbsolutePath (path) && juce::File (path).isDirectory();
+}
+
+bool isRegularFile (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return file.existsAsFile();
+   #else
+    struct stat info {};
+    return file != juce::File() && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+   #endif
 }
 
 void sleepMs (int milliseconds)

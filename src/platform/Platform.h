@@ -31,6 +31,10 @@ bool pathExists (const juce::String& path);
 /** True when the path names an existing folder. */
 bool isFolder (const juce::String& path);
 
+/** True when the file is a regular file, after following links: never a folder, FIFO, socket
+    or device, whose opening can block or whose reading never ends. */
+bool isRegularFile (const juce::File& file);
+
 /** Blocks the calling thread for the given number of milliseconds. */
 void sleepMs (int milliseconds);
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "app/FirmwareFiles.h"
 
+#include "harness/Harness.h"
+
 #include <gtest/gtest.h>
 #include <lzo/lzo1x.h>
 
@@ -499,4 +501,21 @@ TEST (FirmwareFiles, FuzzSeedsRebuildAnImage)
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ (body[i], 0x10 + i);
     }
+}
+
+TEST (FirmwareFiles, OnlyRegularFilesAreOpened)
+{
+    testing_support::ScopedTempHome home;
+    testing_support::WatchedFifo fifo (home.home().getChildFile ("fifo.bin"));
+    const auto zero = home.home().getChildFile ("zero.bin");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    for (const auto& file : { fifo.getFile(), zero })
+    {
+        SCOPED_TRACE (file.getFileName());
+        EXPECT_FALSE (isZrfwFile (file));
+        EXPECT_FALSE (isFirmwareFileCompatible (file));
+        EXPECT_EQ (readFirmwareHeader (file).magic, 0u);
+        EXPECT_EQ (loadZrfwImage (file).getSize(), 0u);
+    }
+    EXPECT_FALSE (fifo.wasOpened());
 }

@@ -1,6 +1,14 @@
 #include "harness/Harness.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace testing_support
 {
@@ -84,5 +92,47 @@ ScopedTempHome::~ScopedTempHome()
             ::unsetenv (v);
     }
     folder.getFile().deleteRecursively();
+}
+
+WatchedFifo::WatchedFifo (const juce::File& f) : file (f)
+{
+    file.deleteFile();
+    ::mkfifo (file.getFullPathName().toRawUTF8(), 0600);
+    watcher = std::thread ([this]
+    {
+        const auto path = file.getFullPathName().toStdString();
+        while (! done.load())
+        {
+            // Succeeds only while a reader is in the FIFO's open.
+            const int fd = ::open (path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+            {
+                opened = true;
+                ::close (fd);
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    });
+}
+
+WatchedFifo::~WatchedFifo()
+{
+    done = true;
+    watcher.join();
+    file.deleteFile();
+}
+
+void runOrFail (const std::function<void()>& call, int timeoutMs, const char* what)
+{
+    auto task = std::make_shared<std::packaged_task<void()>> (call);
+    auto finished = task->get_future();
+    std::thread ([task] { (*task)(); }).detach();
+    if (finished.wait_for (std::chrono::milliseconds (timeoutMs)) != std::future_status::ready)
+    {
+        std::fprintf (stderr, "FAILED: %s did not end within %d ms\n", what, timeoutMs);
+        std::fflush (stderr);
+        std::_Exit (1);
+    }
+    finished.get();
 }
 } // namespace testing_support

@@ -2,7 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace testing_support
 {
@@ -31,6 +33,28 @@ private:
     juce::TemporaryFile folder;
     juce::StringPairArray saved;
 };
+
+/** A FIFO at the file's place, watched: an open of it for reading, which would block for ever,
+    is let go at once by a writer that opens and closes it, and is recorded. */
+class WatchedFifo
+{
+public:
+    explicit WatchedFifo (const juce::File& file);
+    ~WatchedFifo();
+
+    const juce::File& getFile() const { return file; }
+    /** True once anything opened the FIFO for reading. */
+    bool wasOpened() const { return opened.load(); }
+
+private:
+    juce::File file;
+    std::atomic<bool> opened { false }, done { false };
+    std::thread watcher;
+};
+
+/** Runs the call on a thread of its own and waits for it; a call still running after
+    the time-out, which would never return, fails the run at once with a message. */
+void runOrFail (const std::function<void()>& call, int timeoutMs, const char* what);
 
 /** Sets an environment variable (empty value unsets it) and restores it on destruction. */
 class ScopedEnv

@@ -1,12 +1,14 @@
 #include "import/IrSamples.h"
 
 #include "harness/Harness.h"
+#include "import/WavConvert.h"
 #include "platform/DebugLogger.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -206,4 +208,105 @@ TEST (IrSamples, UploadRecordNameDataAndSum)
         for (size_t i = 0; i < 4096; ++i)
             ASSERT_EQ (r.data[i], i < c.samples.size() ? c.samples[i] : 0);
     }
+}
+
+namespace
+{
+/** A file of noise in the first channel (a slow sine in the others), written in blocks. */
+juce::File writeNoise (const juce::File& file, int channels, double rate, int bits, juce::int64 frames)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), rate, (unsigned) channels, bits, {}, 0));
+    juce::Random random (1234);
+    juce::AudioBuffer<float> block (channels, 65536);
+    for (juce::int64 done = 0; done < frames;)
+    {
+        const int n = (int) juce::jmin<juce::int64> (block.getNumSamples(), frames - done);
+        for (int i = 0; i < n; ++i)
+        {
+            block.setSample (0, i, random.nextFloat() - 0.5f);
+            for (int c = 1; c < channels; ++c)
+                block.setSample (c, i, 0.25f * std::sin ((float) (done + i) * 0.01f));
+        }
+        writer->writeFromAudioSampleBuffer (block, 0, n);
+        done += n;
+    }
+    return file;
+}
+
+/** What the import read from a whole-file conversion: the first 3072 data bytes of the
+    converted file, widened, then zeros up to 3072 source bytes. */
+Bytes samplesOfWholeConversion (const juce::File& source, const juce::File& scratch)
+{
+    EXPECT_TRUE (convertWavFile (source.getFullPathName(), scratch.getFullPathName(), 44100.0));
+    juce::MemoryBlock m;
+    scratch.loadFileAsData (m);
+    const auto* b = static_cast<const uint8_t*> (m.getData());
+    const auto dataBytes = (size_t) (b[100] | b[101] << 8 | b[102] << 16 | (uint32_t) b[103] << 24);
+    const auto n = juce::jmin (dataBytes, (size_t) irfile::sourceBytes);
+    auto expected = widened (Bytes (b + 104, b + 104 + n), n / 3);
+    expected.resize (expected.size() + (size_t) irfile::sourceBytes - n, 0);
+    return expected;
+}
+
+/** Bytes this process has read through its read calls so far; -1 where the system does not say. */
+juce::int64 bytesReadByProcess()
+{
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/self/io").loadFileAsString());
+    for (auto& line : lines)
+        if (line.startsWith ("rchar:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    return -1;
+}
+} // namespace
+
+// Only the head of the source is converted: 0.1 s and 64 samples, which give the first 1024
+// samples at 44100 Hz exactly as the whole file does.
+TEST (IrSamples, ConvertedHeadGivesTheSamplesOfTheWholeFile)
+{
+    testing_support::ScopedTempHome home;
+    struct Case { double rate; int bits; int channels; juce::int64 frames; };
+    const Case cases[] = {
+        { 44100.0, 16, 1, 600 },      { 44100.0, 16, 1, 4474 },   { 44100.0, 16, 2, 44100 },
+        { 48000.0, 24, 1, 2000 },     { 48000.0, 24, 1, 4864 },   { 48000.0, 16, 1, 96000 },
+        { 96000.0, 16, 2, 1500 },     { 96000.0, 24, 1, 9664 },   { 96000.0, 24, 1, 192000 },
+    };
+    const auto scratch = home.home().getChildFile ("whole.wav");
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String (c.rate) + " Hz, " + juce::String (c.bits) + " bits, " + juce::String (c.channels)
+                        + " channels, " + juce::String (c.frames) + " frames";
+        SCOPED_TRACE (name);
+        const auto source = writeNoise (home.home().getChildFile ("source.wav"), c.channels, c.rate, c.bits, c.frames);
+        const auto expected = samplesOfWholeConversion (source, scratch);
+        WavHeader header;
+        Bytes bytes;
+        ASSERT_TRUE (irfile::readIrSamples (source.getFullPathName(), header, bytes));
+        EXPECT_EQ (bytes.size(), expected.size());
+        EXPECT_TRUE (bytes == expected);
+        EXPECT_EQ (leftoverConversions(), 0);
+    }
+}
+
+TEST (IrSamples, ATenMinuteFileIsReadOnlyAsFarAsItsHead)
+{
+    testing_support::ScopedTempHome home;
+    if (bytesReadByProcess() < 0)
+        GTEST_SKIP() << "the system does not count the bytes a process reads";
+    constexpr double rate = 48000.0;
+    const auto source = writeNoise (home.home().getChildFile ("ten minutes.wav"), 1, rate, 16, (juce::int64) (600 * rate));
+    ASSERT_GT (source.getSize(), 57000000);
+
+    const auto before = bytesReadByProcess();
+    WavHeader header;
+    Bytes bytes;
+    ASSERT_TRUE (irfile::readIrSamples (source.getFullPathName(), header, bytes));
+    const auto read = bytesReadByProcess() - before;
+
+    // 0.1 s and 64 samples of 16 bits, the headers and the converted file's 3072 bytes.
+    const juce::int64 headBytes = (4800 + 64) * 2;
+    EXPECT_LT (read, headBytes + 64 * 1024) << read << " bytes read of " << source.getSize();
+    EXPECT_EQ (bytes.size(), 4096u);
 }

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace
 {
 using Calls = std::vector<std::pair<int, int>>;
@@ -501,4 +503,61 @@ TEST (NamConverter, ModelAt44kHzReadsTheReferenceWhileTheAnalysisGetsItsCopy)
     // The finished block is reported last, and only when there is one.
     EXPECT_EQ (made, calls.back() == std::make_pair (-1, -1));
     EXPECT_EQ (made, std::memcmp (result.data(), "KXDA", 4) == 0);
+}
+
+namespace
+{
+/** Holds the process's address space to what it maps now and one GiB more, so that a read
+    that never ends fails on memory instead of taking the machine's (not under sanitizers,
+    which map far more than they use). */
+struct ScopedMemoryBound
+{
+    ScopedMemoryBound()
+    {
+       #if ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
+        const auto pages = juce::File ("/proc/self/statm").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getLargeIntValue();
+        if (pages <= 0 || getrlimit (RLIMIT_AS, &saved) != 0)
+            return;
+        rlimit bound = saved;
+        bound.rlim_cur = (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + ((rlim_t) 1 << 30);
+        active = setrlimit (RLIMIT_AS, &bound) == 0;
+       #endif
+    }
+    ~ScopedMemoryBound()
+    {
+        if (active)
+            setrlimit (RLIMIT_AS, &saved);
+    }
+    rlimit saved {};
+    bool active = false;
+};
+} // namespace
+
+TEST (NamConverter, OnlyRegularModelFilesAreOpened)
+{
+    Fixture f;
+    testing_support::WatchedFifo fifo (f.folder.getChildFile ("fifo.nam"));
+    const auto zero = f.folder.getChildFile ("zero.nam");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    for (const auto& model : { fifo.getFile(), zero })
+    {
+        SCOPED_TRACE (model.getFileName());
+        NamLog log;
+        std::vector<uint8_t> result (8840, 0);
+        bool converted = true;
+        {
+            const ScopedMemoryBound bound;
+            testing_support::runOrFail ([&]
+            {
+                converted = namConverterCloData (f.input.getFullPathName(), f.output.getFullPathName(),
+                                                 model.getFullPathName().toStdString(), result.data(), nullptr, nullptr);
+            }, 20000, "the model run");
+        }
+        EXPECT_FALSE (converted);
+        const auto lines = log.lines();
+        ASSERT_EQ (lines.size(), 6) << lines.joinIntoString ("\n");
+        EXPECT_EQ (lines[4], "[NAM] ERROR nam file is not a regular file: " + model.getFullPathName());
+        EXPECT_EQ (lines[5], "[NAM] namConverterCloData abort: fs=-1");
+    }
+    EXPECT_FALSE (fifo.wasOpened());
 }

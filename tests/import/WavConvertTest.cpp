@@ -1,6 +1,7 @@
 #include "import/WavConvert.h"
 
 #include "harness/Harness.h"
+#include "import/IrSamples.h"
 #include "import/Resample.h"
 #include "platform/DebugLogger.h"
 
@@ -283,4 +284,161 @@ TEST (WavConvert, FilesNamingMoreChannelsThanTheReaderTypesAreRefused)
         const auto b = bytesOf (destination);
         expectHeader (b, 1, 48000, 24, 480 * 3);
     }
+}
+
+namespace
+{
+/** A 16-byte "fmt " chunk of 24-bit PCM at 48 kHz. */
+void writeFmt24 (juce::MemoryOutputStream& out, int channels)
+{
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort ((short) channels);
+    out.writeInt (48000);
+    out.writeInt (48000 * channels * 3);
+    out.writeShort ((short) (channels * 3));
+    out.writeShort (24);
+}
+
+/** 24-bit samples of 0x100000. */
+void writeSamples24 (juce::MemoryOutputStream& out, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.writeByte (i % 3 == 2 ? 0x10 : 0);
+}
+
+/** A 24-bit PCM WAVE file of the channels and frames. */
+juce::MemoryBlock riffWave (int channels, int frames)
+{
+    juce::MemoryOutputStream out;
+    const int dataBytes = channels * frames * 3;
+    out.write ("RIFF", 4);
+    out.writeInt (4 + 24 + 8 + dataBytes);
+    out.write ("WAVE", 4);
+    writeFmt24 (out, channels);
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    writeSamples24 (out, dataBytes);
+    return out.getMemoryBlock();
+}
+
+/** An RF64 file whose "data" chunk takes its length from "ds64" and is followed by a second
+    "fmt " chunk naming `laterChannels`, then 12000 bytes of another chunk. */
+juce::MemoryBlock rf64WithLaterFormat (int laterChannels)
+{
+    constexpr int frames = 3, channels = 2, dataBytes = frames * channels * 3, padBytes = 12000;
+    juce::MemoryOutputStream out;
+    out.write ("RF64", 4);
+    out.writeInt (-1);
+    out.write ("WAVE", 4);
+    out.write ("ds64", 4);
+    out.writeInt (28);
+    const juce::int64 riffSize = 4 + 36 + 24 + 8 + dataBytes + 24 + 8 + padBytes;
+    out.writeInt64 (riffSize);
+    out.writeInt64 (dataBytes);
+    out.writeInt64 (frames);
+    out.writeInt (0);
+    writeFmt24 (out, channels);
+    out.write ("data", 4);
+    out.writeInt (-1);
+    writeSamples24 (out, dataBytes);
+    writeFmt24 (out, laterChannels);
+    out.write ("pad ", 4);
+    out.writeInt (padBytes);
+    out.writeRepeatedByte (0, padBytes);
+    return out.getMemoryBlock();
+}
+
+/** An AIFF file of 24-bit samples at 48 kHz, all zero. */
+juce::MemoryBlock aiff (int channels, int frames)
+{
+    const int dataBytes = channels * frames * 3;
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian (4 + 8 + 18 + 8 + 8 + dataBytes);
+    out.write ("AIFFCOMM", 8);
+    out.writeIntBigEndian (18);
+    out.writeShortBigEndian ((short) channels);
+    out.writeIntBigEndian (frames);
+    out.writeShortBigEndian (24);
+    const uint8_t rate48k[10] = { 0x40, 0x0E, 0xBB, 0x80, 0, 0, 0, 0, 0, 0 };
+    out.write (rate48k, sizeof (rate48k));
+    out.write ("SSND", 4);
+    out.writeIntBigEndian (8 + dataBytes);
+    out.writeIntBigEndian (0);
+    out.writeIntBigEndian (0);
+    out.writeRepeatedByte (0, (size_t) dataBytes);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock behind (const char* prefix, const juce::MemoryBlock& file)
+{
+    juce::MemoryBlock joined (prefix, 4);
+    joined.append (file.getData(), file.getSize());
+    return joined;
+}
+} // namespace
+
+// The channel check walks the header the reader parses, from where it parses it; a frame the
+// reader cannot move through ends as a bad file, never as a read that runs for ever.
+TEST (WavConvert, HeadersTheReaderParsesAreCheckedWhereverTheyStand)
+{
+    ScopedTempHome home;
+    struct Case { const char* name; juce::MemoryBlock bytes; };
+    const Case cases[] = {
+        { "4 bytes, then 300 channels", behind ("abcd", riffWave (300, 3)) },
+        { "4 bytes, then 2000 channels", behind ("abcd", riffWave (2000, 3)) },
+        { "4 bytes, then 2 channels", behind ("\0\0\0\0", riffWave (2, 3)) },
+        { "RF64, 2000 channels after its data", rf64WithLaterFormat (2000) },
+    };
+    const auto destination = home.home().getChildFile ("dest.wav");
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = home.home().getChildFile (juce::String (c.name).replaceCharacter (',', '_') + ".wav");
+        file.replaceWithData (c.bytes.getData(), c.bytes.getSize());
+        const auto path = file.getFullPathName();
+        bool converted = true, read = true, irRead = true;
+        juce::String cached = "?";
+        testing_support::runOrFail ([&]
+        {
+            converted = convertWavFile (path, destination.getFullPathName(), 44100.0);
+            cached = resampleWavToRate (path, 48000.0);
+            auto result = audioread (path);
+            read = result.samples != nullptr;
+            freeSampleArray (result.samples);
+            WavHeader header;
+            std::vector<uint8_t> bytes;
+            irRead = irfile::readIrSamples (path, header, bytes);
+        }, 20000, c.name);
+        EXPECT_FALSE (converted);
+        EXPECT_EQ (cached, juce::String());
+        EXPECT_FALSE (read);
+        EXPECT_FALSE (irRead);
+        EXPECT_FALSE (destination.exists());
+    }
+
+    // The framework's readers move through 5760 bytes at a time: a larger frame is a bad file.
+    for (const int channels : { 2, 2000 })
+    {
+        SCOPED_TRACE (channels);
+        const auto file = home.home().getChildFile ("channels" + juce::String (channels) + ".aif");
+        const auto bytes = aiff (channels, 3);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        int count = -1;
+        testing_support::runOrFail ([&]
+        {
+            auto result = audioread (file.getFullPathName());
+            count = result.samples != nullptr ? result.samples->count : 0;
+            freeSampleArray (result.samples);
+        }, 20000, "reading the AIFF file");
+        EXPECT_EQ (count, channels == 2 ? 3 : 0);
+    }
+
+    // The same RF64 layout naming two channels later on is read.
+    const auto plain = home.home().getChildFile ("rf64-plain.wav");
+    const auto bytes = rf64WithLaterFormat (2);
+    plain.replaceWithData (bytes.getData(), bytes.getSize());
+    EXPECT_TRUE (convertWavFile (plain.getFullPathName(), destination.getFullPathName(), 48000.0));
 }

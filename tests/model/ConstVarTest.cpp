@@ -1,8 +1,10 @@
 #include "harness/Harness.h"
 #include "model/ConstVar.h"
+#include "platform/DebugLogger.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 using testing_support::ScopedTempHome;
@@ -148,4 +150,125 @@ TEST (SettingsFile, WritesFromAWorkerAndTheMessageThreadKeepEveryKey)
         EXPECT_EQ (fromDisk.getIntValue ("main" + juce::String (i), -1), i);
     }
     EXPECT_NEAR (fromDisk.getDoubleValue (kKeyWindowSize), 1.0 + (rounds - 1) / 100.0, 1e-6);
+}
+
+namespace
+{
+/** Where the framework keeps the settings file under the current home. */
+juce::File settingsFileLocation()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Korvalin II9";
+    options.filenameSuffix = "settings";
+    options.osxLibrarySubFolder = "Preferences";
+    return options.getDefaultFile();
+}
+
+juce::String repeated (const char* text, int times)
+{
+    juce::String r;
+    r.preallocateBytes ((size_t) times * std::strlen (text) + 1);
+    for (int i = 0; i < times; ++i)
+        r << text;
+    return r;
+}
+
+/** A settings file holding the scale 1.5 and the language "ja", with `extra` inside its root. */
+juce::String settingsText (const juce::String& extra)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+           "<VALUE name=\"TAG_WindowSize\" val=\"1.5\"/>\n<VALUE name=\"Language\" val=\"ja\"/>\n"
+         + extra + "</PROPERTIES>\n";
+}
+
+/** A value element whose content nests `levels` elements. */
+juce::String nestedValue (int levels)
+{
+    return "<VALUE name=\"deep\">" + repeated ("<a>", levels) + repeated ("</a>", levels) + "</VALUE>\n";
+}
+
+/** Collects the log's lines while it lives. */
+struct LogLines
+{
+    LogLines() { DebugLogger::getInstance().setObserver ([this] (const juce::String& m) { const juce::ScopedLock l (lock); lines.add (m); }); }
+    ~LogLines() { DebugLogger::getInstance().setObserver ({}); }
+    juce::StringArray get() { const juce::ScopedLock l (lock); return lines; }
+    juce::CriticalSection lock;
+    juce::StringArray lines;
+};
+} // namespace
+
+// The framework's XML reader recurses once per level and reads every key into memory: a file
+// it must not meet is set aside before it reads, and the editor starts with the defaults.
+TEST (SettingsFile, DamagedFilesAreSetAsideAndNormalOnesReadUnchanged)
+{
+    struct Case { const char* name; juce::String text; bool setAside; };
+    juce::String manyKeys;
+    manyKeys.preallocateBytes (12000 * 110);
+    for (int i = 0; i < 12000; ++i)
+        manyKeys << "<VALUE name=\"key" << i << "\" val=\"" << repeated ("x", 80) << "\"/>\n";
+    const Case cases[] = {
+        { "larger than 1 MiB", settingsText (manyKeys), true },
+        { "nested 100000 deep", settingsText (nestedValue (100000)), true },
+        { "nested 17 deep", settingsText (nestedValue (15)), true },
+        { "nested 16 deep, comments and quotes", settingsText ("<!-- <a><a><a> -->\n<VALUE name=\"q\" val=\"&lt;b&gt; > c\"/>\n"
+                                                               + nestedValue (14)), false },
+        { "a normal file", settingsText ({}), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTempHome home;
+        const auto file = settingsFileLocation();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        const auto written = file.loadFileAsString();
+        const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
+
+        LogLines log;
+        auto props = openSettingsFile();
+        auto* settings = props->getUserSettings();
+        EXPECT_EQ (settings->getFile(), file);
+        if (c.setAside)
+        {
+            EXPECT_TRUE (aside.loadFileAsString() == written);
+            EXPECT_FALSE (file.existsAsFile());
+            EXPECT_FALSE (settings->containsKey (kKeyLanguage));
+            EXPECT_FLOAT_EQ (ConstVar::getInstance()->getUiScale(), 1.0f);
+            ASSERT_EQ (log.get().size(), 1);
+            EXPECT_TRUE (log.get()[0].startsWith ("Settings file " + file.getFullPathName() + " is "));
+            EXPECT_TRUE (log.get()[0].endsWith ("; renamed to " + aside.getFullPathName() + ", starting with the default settings"));
+        }
+        else
+        {
+            EXPECT_FALSE (aside.exists());
+            EXPECT_TRUE (file.loadFileAsString() == written);
+            EXPECT_EQ (settings->getValue (kKeyLanguage), "ja");
+            EXPECT_FLOAT_EQ (ConstVar::getInstance()->getUiScale(), 1.5f);
+            EXPECT_TRUE (log.get().isEmpty());
+        }
+    }
+}
+
+// The framework's writer parses every value as XML at each save: a value nested too deep is
+// dropped when the file is read, so that the next save cannot fail on it.
+TEST (SettingsFile, ValuesNestedTooDeepAreDroppedBeforeTheNextSave)
+{
+    ScopedTempHome home;
+    const auto file = settingsFileLocation();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText (settingsText ("<VALUE name=\"data\" val=\"" + repeated ("&lt;a&gt;", 100000) + "\"/>\n")));
+    LogLines log;
+    {
+        auto props = openSettingsFile();
+        auto* settings = props->getUserSettings();
+        EXPECT_FALSE (settings->containsKey (kUpdateCacheKey));
+        EXPECT_EQ (settings->getValue (kKeyLanguage), "ja");
+        settings->setValue (kKeyLicense, kAppVersion);
+        EXPECT_TRUE (settings->saveIfNeeded());
+    }
+    EXPECT_EQ (log.get(), juce::StringArray ("Settings value \"data\" is larger than 1 MiB or nested deeper than 16 levels; removed"));
+    juce::PropertiesFile fromDisk (file, juce::PropertiesFile::Options());
+    EXPECT_EQ (fromDisk.getValue (kKeyLicense), "1.3.1");
+    EXPECT_FALSE (fromDisk.containsKey (kUpdateCacheKey));
 }

@@ -201,6 +201,11 @@ TEST (Records, InitialisersWriteHeaderAndDefaults)
     initFootswitchRecord (f);
     EXPECT_EQ (toHex (recordBytes (f)), toHex (hexBytes ("0E 10 2E 00 01 00 00*18 FF*26")));
 
+    SystemSettingsRecord ss;
+    ss.firmwareVersion = 0x010203; ss.fsMode = 1; ss.autoCabMatch = 1;
+    initSystemSettingsRecord (ss);
+    EXPECT_EQ (toHex (recordBytes (ss)), toHex (hexBytes ("07 10 4C 00 00*24 78 00 00 00 02 00 FF*8 03 00 00*36")));
+
     GlobalEqRecord g;
     initGlobalEqRecord (g);
     const float eqDefaults[31] = { 1, 19, 0.7f, 1, 20, 0.7f, 0, 1, 100, 0.7f, 0, 1, 500, 0.7f, 0,

@@ -59,6 +59,26 @@ TEST (VersionsManager, NothingStoredGivesTheDefaultEntry)
 }
 
 // Everything stored comes back as it was, attribute names as other installs store them.
+TEST (VersionsManager, AStoredAnswerBeyondTheBoundsIsDroppedUnparsed)
+{
+    ScopedTempHome home;
+    juce::String deep;
+    for (int i = 0; i < 100000; ++i)
+        deep << "<KTR-450>";
+    // Held, so that no save meets the value before the load.
+    auto props = openSettingsFile();
+    props->getUserSettings()->setValue (kUpdateCacheKey, deep);
+    auto& manager = freshManager();
+    manager.loadFromSettings();
+    ASSERT_EQ (manager.getSoftwareList().size(), 1);
+    EXPECT_EQ (manager.getSoftwareList()[0]->version, "1.3.1");
+    EXPECT_EQ (manager.getSoftwareList()[0]->debug, 1);
+
+    EXPECT_FALSE (props->getUserSettings()->containsKey (kUpdateCacheKey));
+    EXPECT_TRUE (props->getUserSettings()->saveIfNeeded());
+    VersionsManager::deleteInstance();
+}
+
 TEST (VersionsManager, StoredFormRoundTrip)
 {
     ScopedTempHome home;

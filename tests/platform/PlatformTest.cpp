@@ -63,3 +63,26 @@ TEST (Platform, FileAttributes)
     platform::sleepMs (20);
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 19.0);
 }
+
+TEST (Platform, RegularFilesAfterFollowingLinks)
+{
+    ScopedTempHome home;
+    const auto file = home.home().getChildFile ("a.txt");
+    file.replaceWithText ("x");
+    const auto linkToFile = home.home().getChildFile ("to-a.txt");
+    const auto linkToZero = home.home().getChildFile ("zero");
+    ASSERT_TRUE (file.createSymbolicLink (linkToFile, true));
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (linkToZero, true));
+    testing_support::WatchedFifo fifo (home.home().getChildFile ("fifo"));
+
+    struct Case { const char* name; juce::File file; bool regular; };
+    const Case cases[] = {
+        { "file", file, true },                  { "link to a file", linkToFile, true },
+        { "folder", home.home(), false },        { "missing", home.home().getChildFile ("none"), false },
+        { "FIFO", fifo.getFile(), false },       { "link to /dev/zero", linkToZero, false },
+        { "device", juce::File ("/dev/null"), false }, { "no file", juce::File(), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (platform::isRegularFile (c.file), c.regular) << c.name;
+    EXPECT_FALSE (fifo.wasOpened());
+}

@@ -262,7 +262,10 @@ void DrumView::showPatternMenu()
                              .withMaximumNumColumns (1)
                              .withStandardItemHeight (25)
                              .withTargetComponent (&patternButton);
+    juce::Component::SafePointer<DrumView> self (this);
     const int result = showPopupMenuModal (menu, options);
+    if (self == nullptr)
+        return;
     if (result >= 1 && result <= numPatterns)
     {
         sendDrumParam (DRUM_PATTERN, result - 1);

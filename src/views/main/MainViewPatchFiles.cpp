@@ -343,6 +343,9 @@ bool MainView::importPresetFile (int slot, const juce::String& path)
                                     useSystemCab ? firstSystemCab() : SystemCab(), blob);
     if (status != PresetFileStatus::ok)
     {
+        // A multi-file import's progress must not run on, and end in success, while the
+        // refusal is read.
+        stopTimer (importTimerId);
         tellImport (status == PresetFileStatus::wrongFile
                         ? juce::translate ("Wrong preset file. Please make sure this file is compatible with your device.")
                         : juce::translate ("The patches you selected include error file"));

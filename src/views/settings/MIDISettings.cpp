@@ -27,6 +27,7 @@ bool isInputChannelSelector (int selector)
 
 MIDISettings::MIDISettings()
 {
+    initSystemSettingsRecord (settings);
     for (auto* text : { "Internal", "DIN Only", "USB Only", "External", "Mixed" })
         clockSources.add (juce::translate (text));
     for (auto* text : { "DIN Only", "USB Only", "Mixed" })

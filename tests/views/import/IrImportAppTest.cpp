@@ -179,6 +179,32 @@ TEST (IrImportApp, ChoicesThatOpenNothing)
     EXPECT_EQ (findWindow<LoadIRWindow>(), nullptr);
 }
 
+TEST (IrImportApp, OnlyRegularFilesAreRead)
+{
+    AppRig rig;
+    auto* view = showMainView (rig);
+    ASSERT_NE (view, nullptr);
+    testing_support::WatchedFifo fifo (rig.home.home().getChildFile ("fifo.wav"));
+    const auto zero = rig.home.home().getChildFile ("zero.wav");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+
+    for (const auto& file : { fifo.getFile(), zero })
+    {
+        SCOPED_TRACE (file.getFileName());
+        Dialogs dialogs (file);
+        dialogs.answer = 1;   // a slot in use is covered
+        PresetManager::getInstance()->importUserIr (userIrBase + 4);
+        auto* window = findWindow<LoadIRWindow>();
+        ASSERT_NE (window, nullptr);
+        window->getContent().getLoadButton().triggerClick();
+        ASSERT_TRUE (rig.waitFor ([&] { return dialogs.titles.contains ("Wrong Wav file!"); }));
+        EXPECT_EQ (findWindow<LoadIRWindow>(), window);
+        EXPECT_EQ (PresetManager::getInstance()->busy, 0);
+        view->closeChildWindows();
+    }
+    EXPECT_FALSE (fifo.wasOpened());
+}
+
 TEST (IrImportApp, WindowsForReview)
 {
     for (const juce::String language : { "en", "cn" })

@@ -173,3 +173,31 @@ TEST (DrumStrip, NewStripShowsTheDrumHolderOrItsFirstPattern)
         EXPECT_EQ (strip.getPatternNames().size(), 100);
     }
 }
+
+TEST (DrumStrip, AStripClosedWhileItsMenuIsOpenSendsNothing)
+{
+    AppRig rig;
+    ASSERT_NE (showMainView (rig), nullptr);
+    auto strip = std::make_unique<DrumView>();
+    auto* shownStrip = strip.get();
+    clearReceived (rig);
+    int menus = 0;
+    {
+        ScopedMenuAnswer answer ([&] (const PopupMenuRequest& r)
+        {
+            ++menus;
+            const int chosen = findMenuItemId (r.menu, "9/8");
+            strip.reset();   // the strip goes while its menu is up
+            return chosen;
+        });
+        shownStrip->showPatternMenu();
+    }
+    EXPECT_EQ (menus, 1);
+
+    // A later drum edit is the first drum record the unit sees.
+    DrumParamRecord tempo;
+    tempo.selector = DRUM_TEMPO;
+    tempo.value = 100;
+    PresetManager::getInstance()->setDrumParam (&tempo, 1);
+    EXPECT_EQ (awaitRecords (rig, REC_DRUM_PARAM, 1), juce::StringArray ("01 10 04 00 02 00 64 00"));
+}

@@ -772,12 +772,26 @@ TEST (PatchFileImport, ARefusalPartWayEndsTheImportWithTheCountImported)
         rig.records.moves.clear();
     }
 
+    // The refusal is read for longer than the three 1080 ms ticks of timer 16.
+    const auto refusal = tr ("The patches you selected include error file");
     Dialogs dialogs;
+    bool timerRanWhileShown = true;
+    setAlertResponder ([&] (const AlertRequest& r)
+    {
+        dialogs.alerts.push_back (r);
+        if (r.message == refusal)
+        {
+            timerRanWhileShown = view->isTimerRunning (MainView::importTimerId);
+            testing_support::runFor (3500);
+        }
+        return 0;
+    });
     clearReceived (rig);
     view->importPresetsToSlots ({ 40, 11, 12 }, files, true);
     const auto report = tr ("Not every patch was imported. Patches imported:") + " 1/3";
     ASSERT_TRUE (awaitImportEnd (rig, *view, dialogs, report));
-    EXPECT_EQ (dialogs.messages(), strings ({ tr ("The patches you selected include error file"), report }));
+    EXPECT_FALSE (timerRanWhileShown);
+    EXPECT_EQ (dialogs.messages(), strings ({ refusal, report }));
     EXPECT_FALSE (view->isTimerRunning (MainView::importTimerId));
     testing_support::runFor (1500);   // no late "Import success!" from timer 16
     EXPECT_EQ (dialogs.alerts.size(), 2u);
@@ -792,6 +806,36 @@ TEST (PatchFileImport, ARefusalPartWayEndsTheImportWithTheCountImported)
     EXPECT_EQ (unitPatch (rig, 0), expectedUnitPatch (blobOf (p), 0));
     std::lock_guard<std::mutex> g (rig.records.getLock());
     EXPECT_EQ (rig.records.moves, (std::vector<std::pair<int, int>> { { 40, 0 } }));
+}
+
+TEST (PatchFileImport, OnlyRegularFilesAreOpened)
+{
+    AppRig rig;
+    auto* view = showMainView (rig);
+    ASSERT_NE (view, nullptr);
+    const auto folder = newFolder (rig, "not-files");
+    testing_support::WatchedFifo fifo (folder.getChildFile ("fifo.prst"));
+    const auto zero = folder.getChildFile ("zero.prst");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    const auto refusal = tr ("The patches you selected include error file");
+
+    for (const auto& file : { fifo.getFile(), zero })
+    {
+        SCOPED_TRACE (file.getFileName());
+        {
+            Dialogs dialogs;   // the toolbar's import
+            dialogs.files = { file };
+            view->importRequested ({});
+            EXPECT_EQ (dialogs.messages(), strings ({ tr ("Please select a patch file (with a \".prst\" suffix)."), refusal }));
+        }
+        {
+            Dialogs dialogs;   // dropped on the patch list
+            view->getPresetView().tree.rootItem->getSubItem (3)->filesDropped (juce::StringArray (file.getFullPathName()), 0);
+            EXPECT_EQ (dialogs.messages(), strings ({ refusal }));
+        }
+        EXPECT_EQ (importWindow(), nullptr);
+    }
+    EXPECT_FALSE (fifo.wasOpened());
 }
 
 // Renders for review -----------------------------------------------------------------------------

@@ -107,6 +107,25 @@ TEST_F (MidiSettingsPage, MenusTickTheUnitValueAndInputChannelsHaveNoOff)
     EXPECT_EQ (page.getListButton (MIDISettings::inputChTrsButton).getButtonText(), "");
 }
 
+// Before the first push the page's copy holds the record's default contents: clock source
+// External, MIDI input Mixed, every channel OFF.
+TEST_F (MidiSettingsPage, MenusBeforeTheFirstPushTickTheDefaults)
+{
+    auto& page = open();
+    for (int i = 0; i < MIDISettings::numListButtons; ++i)
+        ASSERT_EQ (page.getListButton (i).getButtonText(), "") << "the page was refilled";
+
+    MenuAnswer menus;   // every menu dismissed
+    const std::vector<int> ticked[MIDISettings::numListButtons] = { { 4 }, { 3 }, {}, {}, { 1 }, { 1 } };
+    for (int i = 0; i < MIDISettings::numListButtons; ++i)
+    {
+        SCOPED_TRACE (i);
+        clickNow (page.getListButton (i));
+        EXPECT_EQ (menus.ticked(), ticked[i]);
+    }
+    EXPECT_TRUE (sent().empty());
+}
+
 TEST_F (MidiSettingsPage, ASettingChangedOnTheUnitRefillsThePage)
 {
     auto& page = open();
