@@ -4,6 +4,10 @@
 
 #include "controls/ControlTestSupport.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
 using namespace chain_test;
 
 namespace
@@ -245,6 +249,36 @@ TEST_F (NormalViewTest, KnobDragSendsEachNewValueOnce)
 
 namespace
 {
+/** Ends the run with a message when the scope is not left in time: a message thread that
+    never comes back fails here instead of blocking until the run's time-out. */
+class HangWatchdog : private juce::Thread
+{
+public:
+    HangWatchdog (juce::String what, int limitMs) : juce::Thread ("hang watchdog"), name (std::move (what)), limit (limitMs)
+    {
+        startThread();
+    }
+    ~HangWatchdog() override
+    {
+        left.signal();
+        stopThread (1000);
+    }
+
+private:
+    void run() override
+    {
+        if (left.wait (limit))
+            return;
+        std::fprintf (stderr, "%s: the message thread did not come back within %d ms\n", name.toRawUTF8(), limit);
+        std::fflush (stderr);
+        std::_Exit (1);
+    }
+
+    juce::String name;
+    int limit;
+    juce::WaitableEvent left;
+};
+
 /** True when the message thread serves a timer within a second. */
 bool messageThreadServesATimer()
 {
@@ -306,7 +340,9 @@ TEST_F (NormalViewTest, ValuesThatAreNoNumberShowTheDefaultAndNeverHang)
         {
             for (const auto& v : values)
             {
-                SCOPED_TRACE (juce::String (fetched ? "fetched patch, " : "unit's record, ") + c.name + ", " + v.name);
+                const auto name = juce::String (fetched ? "fetched patch, " : "unit's record, ") + c.name + ", " + v.name;
+                SCOPED_TRACE (name);
+                const HangWatchdog watchdog (name, 10000);
                 // The module's first algorithm, its parameters at their defaults but one.
                 const auto* entry = catalogue.getAlgorithms (moduleNameForId (c.module)).getFirst();
                 auto& module = buffer->modules[c.module];
