@@ -4,8 +4,6 @@
 
 #include "controls/ControlTestSupport.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 using namespace chain_test;
@@ -249,48 +247,6 @@ TEST_F (NormalViewTest, KnobDragSendsEachNewValueOnce)
 
 namespace
 {
-/** Ends the run with a message when the scope is not left in time: a message thread that
-    never comes back fails here instead of blocking until the run's time-out. */
-class HangWatchdog : private juce::Thread
-{
-public:
-    HangWatchdog (juce::String what, int limitMs) : juce::Thread ("hang watchdog"), name (std::move (what)), limit (limitMs)
-    {
-        startThread();
-    }
-    ~HangWatchdog() override
-    {
-        left.signal();
-        stopThread (1000);
-    }
-
-private:
-    void run() override
-    {
-        if (left.wait (limit))
-            return;
-        std::fprintf (stderr, "%s: the message thread did not come back within %d ms\n", name.toRawUTF8(), limit);
-        std::fflush (stderr);
-        std::_Exit (1);
-    }
-
-    juce::String name;
-    int limit;
-    juce::WaitableEvent left;
-};
-
-/** True when the message thread serves a timer within a second. */
-bool messageThreadServesATimer()
-{
-    struct Probe : juce::Timer
-    {
-        bool fired = false;
-        void timerCallback() override { fired = true; stopTimer(); }
-    } probe;
-    probe.startTimer (10);
-    return testing_support::runUntil ([&] { return probe.fired; }, 1000);
-}
-
 /** The value a control of the panel shows: the slider value, or 1 and 0 for a switch. */
 double shownValue (const NormalView& panel, int param)
 {
@@ -342,7 +298,7 @@ TEST_F (NormalViewTest, ValuesThatAreNoNumberShowTheDefaultAndNeverHang)
             {
                 const auto name = juce::String (fetched ? "fetched patch, " : "unit's record, ") + c.name + ", " + v.name;
                 SCOPED_TRACE (name);
-                const HangWatchdog watchdog (name, 10000);
+                const testing_support::HangWatchdog watchdog (name, 10000);
                 // The module's first algorithm, its parameters at their defaults but one.
                 const auto* entry = catalogue.getAlgorithms (moduleNameForId (c.module)).getFirst();
                 auto& module = buffer->modules[c.module];
@@ -383,7 +339,7 @@ TEST_F (NormalViewTest, ValuesThatAreNoNumberShowTheDefaultAndNeverHang)
                 }
                 ASSERT_TRUE (std::memcmp (&module.values[c.param], &v.value, sizeof (float)) == 0);
 
-                EXPECT_TRUE (messageThreadServesATimer());
+                EXPECT_TRUE (testing_support::messageThreadServesATimer());
                 EXPECT_EQ (shownValue (*h.normalView, c.param), v.number ? c.whenHuge : c.whenNoNumber);
                 testing_support::runFor (20);
                 EXPECT_TRUE (sent().empty());
