@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then builds a second tree
-# with AddressSanitizer and UndefinedBehaviorSanitizer and runs there the tests of everything
-# that reads outside input (link, data model, files, import, model runner, fuzz corpora),
-# failing on any report. KORVALIN_ASAN=0 skips the second tree.
+# with AddressSanitizer and UndefinedBehaviorSanitizer and runs there every test but the
+# end-to-end clone imports (whole model conversions), failing on any report.
+# KORVALIN_ASAN=0 skips the second tree.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${KORVALIN_BUILD_DIR:-$root/build}"
@@ -19,7 +19,9 @@ run_suite() {
 start=$SECONDS
 "$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Release
 echo "Build took $((SECONDS - start)) s"
+start=$SECONDS
 run_suite "$build_dir"
+echo "Tests took $((SECONDS - start)) s"
 
 if [ "${KORVALIN_ASAN:-1}" = 0 ]; then
     exit 0
@@ -30,4 +32,6 @@ source "$root/scripts/sanitizer-env.sh"
 start=$SECONDS
 "$root/scripts/build.sh" "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALIN_SANITIZE=address
 echo "AddressSanitizer build took $((SECONDS - start)) s"
+start=$SECONDS
 run_suite "$asan_dir"
+echo "AddressSanitizer tests took $((SECONDS - start)) s"

@@ -12,14 +12,13 @@ float uiScale()
 {
     return ConstVar::getInstance()->getUiScale();
 }
-
-// "スタイル"
-const juce::String& styleWord()
-{
-    static const juce::String word (juce::CharPointer_UTF8 ("\xe3\x82\xb9\xe3\x82\xbf\xe3\x82\xa4\xe3\x83\xab"));
-    return word;
-}
 } // namespace
+
+void drawFittedLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                     juce::Justification justification)
+{
+    g.drawFittedText (text, area, justification, 1, 0.7f);
+}
 
 // TextButtonLook ---------------------------------------------------------------------------
 
@@ -45,20 +44,15 @@ void TextButtonLook::drawButtonBackground (juce::Graphics& g, juce::Button& butt
                  0, 0, arrow.getWidth(), arrow.getHeight());
 }
 
-float TextButtonLook::textHeightFor (const juce::String& text, float scale)
-{
-    return (text.contains (styleWord()) ? 10.0f : 16.0f) * scale;
-}
-
 void TextButtonLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
     const float s = uiScale();
-    const auto text = button.getButtonText();
     g.setColour (juce::Colour (0xffeabb1a));
-    g.setFont (juce::Font (textHeightFor (text, s)));
-    g.drawText (text, juce::Rectangle<int> ((int) (3.0f * s), 0, (int) ((float) button.getWidth() - 23.0f * s),
-                                            button.getHeight()),
-                juce::Justification::centred, true);
+    g.setFont (juce::Font (16.0f * s));
+    drawFittedLine (g, button.getButtonText(),
+                    juce::Rectangle<int> ((int) (3.0f * s), 0, (int) ((float) button.getWidth() - 23.0f * s),
+                                          button.getHeight()),
+                    juce::Justification::centred);
 }
 
 // SettingTabLookAndFeel --------------------------------------------------------------------

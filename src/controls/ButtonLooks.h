@@ -2,6 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+/** Draws a text on one line in the area: squeezed horizontally down to 70 % when it is too
+    wide, and only then cut with an ellipsis. */
+void drawFittedLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                     juce::Justification justification);
+
 /** Dark rounded text buttons with gold text and a drop-down chevron at the right edge. */
 class TextButtonLook : public juce::LookAndFeel_V4
 {
@@ -10,10 +15,6 @@ public:
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&,
                          bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-
-    /** The font height of a button text: 10 for texts holding the Japanese "style", else 16
-        (times the interface scale). */
-    static float textHeightFor (const juce::String& text, float scale);
 };
 
 /** Flat tab buttons in their own colour; the text colour follows the toggle state. */

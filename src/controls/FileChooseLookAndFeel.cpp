@@ -23,7 +23,8 @@ void FileChooseLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Re
                                                const juce::Drawable* icon, const juce::Colour*)
 {
     menu_painting::drawItem (*this, g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
-                             shortcutKeyText, icon, juce::Colour (0xff4b66ed), getPopupMenuFont(), true);
+                             shortcutKeyText, icon, juce::Colour (0xff4b66ed), getPopupMenuFont(),
+                             menu_painting::MenuForm::fileChooser);
 }
 
 juce::Font FileChooseLookAndFeel::getPopupMenuFont()

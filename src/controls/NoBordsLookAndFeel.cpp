@@ -22,7 +22,7 @@ namespace menu_painting
 void drawItem (juce::LookAndFeel& look, juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
                bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                const juce::String& shortcutKeyText, const juce::Drawable* icon, juce::Colour highlight,
-               juce::Font font, bool withIconColumn)
+               juce::Font font, MenuForm form)
 {
     if (isSeparator)
     {
@@ -49,24 +49,23 @@ void drawItem (juce::LookAndFeel& look, juce::Graphics& g, const juce::Rectangle
     r.reduce (juce::jmin (5, area.getWidth() / 20), 0);
     const auto arrowFont = font;
 
-    if (withIconColumn)
+    // The icon column: the item's icon, or the look's tick for a ticked item.
+    const auto maxH = (float) r.getHeight() / 1.3f;
+    if (form == MenuForm::fileChooser && font.getHeight() > maxH)
+        font.setHeight (maxH);
+    auto iconArea = r.removeFromLeft (juce::roundToInt (maxH));
+    if (icon != nullptr)
     {
-        const auto maxH = (float) r.getHeight() / 1.3f;
-        if (font.getHeight() > maxH)
-            font.setHeight (maxH);
-        auto iconArea = r.removeFromLeft (juce::roundToInt (maxH));
-        if (icon != nullptr)
-        {
-            icon->drawWithin (g, iconArea.toFloat(),
-                              juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+        icon->drawWithin (g, iconArea.toFloat(),
+                          juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+        if (form == MenuForm::fileChooser)
             r.removeFromLeft (juce::roundToInt (maxH * 0.5f));
-        }
-        else if (isTicked)
-        {
-            g.setColour (colour);
-            const auto tick = look.getTickShape (1.0f);
-            g.fillPath (tick, tick.getTransformToScaleToFit (iconArea.reduced (iconArea.getWidth() / 5, 0).toFloat(), true));
-        }
+    }
+    else if (isTicked)
+    {
+        g.setColour (colour);
+        const auto tick = look.getTickShape (1.0f);
+        g.fillPath (tick, tick.getTransformToScaleToFit (iconArea.reduced (iconArea.getWidth() / 5, 0).toFloat(), true));
     }
 
     g.setColour (colour);
@@ -129,7 +128,8 @@ void NoBordsLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
                                             const juce::Drawable* icon, const juce::Colour*)
 {
     menu_painting::drawItem (*this, g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
-                             shortcutKeyText, icon, juce::Colour (0xff444547), getPopupMenuFont(), false);
+                             shortcutKeyText, icon, juce::Colour (0xff444547), getPopupMenuFont(),
+                             menu_painting::MenuForm::list);
 }
 
 juce::Font NoBordsLookAndFeel::getPopupMenuFont()

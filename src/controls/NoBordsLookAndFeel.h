@@ -38,11 +38,21 @@ public:
 
 namespace menu_painting
 {
-/** Paints one popup menu item in the own menu form; highlight and font differ per look. */
+/** The two menu forms: the list menus keep their font at full height and put the text right
+    after the icon column; the file chooser's menu fits its font to the item and leaves a gap
+    after an icon. */
+enum class MenuForm
+{
+    list,
+    fileChooser
+};
+
+/** Paints one popup menu item in the own menu form, with the item's icon or the look's tick in
+    a column at the left; highlight and font differ per look. */
 void drawItem (juce::LookAndFeel& look, juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
                bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                const juce::String& shortcutKeyText, const juce::Drawable* icon, juce::Colour highlight,
-               juce::Font font, bool withIconColumn);
+               juce::Font font, MenuForm form);
 
 /** A browse button drawn from the "<name>_nor.png" and "<name>_click.png" pictures. */
 juce::Button* makeBrowseButton (const juce::String& pictureName);

@@ -3,6 +3,8 @@
 #include "model/ConstVar.h"
 #include "platform/Platform.h"
 
+#include <cmath>
+
 namespace
 {
 AlertResponder& alertResponder()
@@ -68,30 +70,93 @@ void setAlertResponder (AlertResponder responder)
     alertResponder() = std::move (responder);
 }
 
+namespace
+{
+/** Where the message box puts its toggle: x 80, y 85, 200 x 20, all but x times the scale. */
+juce::Rectangle<int> alertToggleBounds (float scale)
+{
+    return { 80, (int) (85 * scale), (int) (200 * scale), (int) (20 * scale) };
+}
+
+/** The message box of the shared form. Its toggle takes a row of the box's height like any
+    extra component, but stands at its own place and carries no caption: the window would
+    print an extra component's name above it. */
+class SharedAlertWindow : public juce::AlertWindow
+{
+public:
+    using juce::AlertWindow::AlertWindow;
+
+    void addToggle (juce::ToggleButton& button)
+    {
+        toggle = &button;
+        button.setName ({});
+        const auto place = alertToggleBounds (ConstVar::getInstance()->getUiScale());
+        rowHeight = place.getHeight();
+        button.setSize (place.getWidth(), rowHeight);
+        addCustomComponent (&button);
+
+        // The toggle's row grows until the buttons stand below the toggle's place.
+        const int shortfall = place.getBottom() + place.getHeight() / 4 - buttonsTop();
+        if (shortfall > 0)
+        {
+            rowHeight += (int) std::ceil ((float) shortfall / 0.95f) + 1;
+            lookAndFeelChanged();
+        }
+        placeToggle();
+    }
+
+    /** Lays the box out again, the toggle's row at its reserved height. */
+    void lookAndFeelChanged() override
+    {
+        if (toggle != nullptr)
+            toggle->setSize (toggle->getWidth(), rowHeight);
+        juce::AlertWindow::lookAndFeelChanged();
+        placeToggle();
+    }
+
+private:
+    int buttonsTop() const
+    {
+        int top = getHeight();
+        for (auto* child : getChildren())
+            if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+                top = juce::jmin (top, child->getY());
+        return top;
+    }
+
+    void placeToggle()
+    {
+        if (toggle != nullptr)
+            toggle->setBounds (alertToggleBounds (ConstVar::getInstance()->getUiScale()));
+    }
+
+    juce::ToggleButton* toggle = nullptr;
+    int rowHeight = 0;
+};
+} // namespace
+
 int runAlert (const AlertRequest& request)
 {
     if (auto& responder = alertResponder())
         return responder (request);
 
-    std::unique_ptr<juce::ToggleButton> toggle;   // outlives the window that shows it
-    juce::AlertWindow window (request.title, request.message,
+    juce::ToggleButton toggle (request.toggleText);   // outlives the window that shows it
+    SharedAlertWindow window (request.title, request.message,
                               request.withIcon ? juce::MessageBoxIconType::WarningIcon
                                                : juce::MessageBoxIconType::NoIcon);
     // Buttons return 1 + their index: the window answers 0 when it is closed or dismissed.
     for (int i = 0; i < request.buttons.size(); ++i)
         window.addButton (request.buttons[i], i + 1);
     window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff202123));
-    if (request.toggleText.isNotEmpty() && request.toggleState != nullptr)
+    const bool withToggle = request.toggleText.isNotEmpty() && request.toggleState != nullptr;
+    if (withToggle)
     {
-        const auto s = ConstVar::getInstance()->getUiScale();
-        toggle = std::make_unique<juce::ToggleButton> (request.toggleText);
-        toggle->setToggleState (*request.toggleState, juce::dontSendNotification);
-        toggle->setSize ((int) (200 * s), (int) (20 * s));
-        window.addCustomComponent (toggle.get());
+        toggle.setToggleState (*request.toggleState, juce::dontSendNotification);
+        window.addToggle (toggle);
     }
     const int result = window.runModalLoop();
-    if (toggle != nullptr)
-        *request.toggleState = toggle->getToggleState();
+    if (withToggle)
+        *request.toggleState = toggle.getToggleState();
     return result == 0 ? request.dismissResult : result - 1;
 }
 

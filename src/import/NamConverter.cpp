@@ -16,6 +16,10 @@ namespace
 {
 constexpr int blockSize = 1024;
 constexpr float outputGain = 0.31f;
+/** Real model files are a few megabytes; larger ones are refused before they are parsed. */
+constexpr juce::int64 maxModelFileBytes = 64 * 1024 * 1024;
+/** Real models prewarm well under a second; longer prewarms are refused. */
+constexpr double maxPrewarmSeconds = 10.0;
 
 void log (const juce::String& line)
 {
@@ -28,13 +32,20 @@ struct SampleArrayDeleter
 };
 using SampleArrayPtr = std::unique_ptr<SampleArray, SampleArrayDeleter>;
 
-/** The model file built with the fast tanh, or null after logging why. */
+/** The model file built with the fast tanh and without prewarm on reset, or null after
+    logging why. */
 std::unique_ptr<nam::DSP> loadModel (const std::string& namPath)
 {
     try
     {
         const juce::String pathText (juce::CharPointer_UTF8 (namPath.c_str()));
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (pathText);
+        // Refused before anything is read (a missing file has size 0).
+        if (file.getSize() > maxModelFileBytes)
+        {
+            log ("[NAM] ERROR nam file is too large: " + juce::String (file.getSize()) + " bytes");
+            return nullptr;
+        }
         if (pathText.isEmpty() || ! file.existsAsFile())
         {
             log ("[NAM] ERROR nam file not found: " + pathText);
@@ -48,6 +59,7 @@ std::unique_ptr<nam::DSP> loadModel (const std::string& namPath)
         }
         nam::DspLoadOptions options;
         options.fastTanh = true;
+        options.prewarm = false;
         auto model = nam::get_dsp (nlohmann::json::parse (text.toStdString()), options);
         if (model == nullptr)
             log ("[NAM] ERROR get_dsp returned null");
@@ -94,6 +106,13 @@ double getNamOutput (const std::string& namPath, const juce::String& inputPathIn
     float rate = (float) model->GetExpectedSampleRate();
     log ("[NAM] model sampleRate: " + namNumberText (rate) + " in_channels=" + juce::String (model->NumInputChannels())
          + " out_channels=" + juce::String (model->NumOutputChannels()));
+    // The run hands the model one channel each way.
+    if (model->NumInputChannels() != 1 || model->NumOutputChannels() != 1)
+    {
+        log ("[NAM] ERROR unsupported channels: in_channels=" + juce::String (model->NumInputChannels())
+             + " out_channels=" + juce::String (model->NumOutputChannels()));
+        return -1.0;
+    }
     if (rate <= 0.0f)
     {
         log ("[NAM] WARN sampleRate<=0, using 48000");
@@ -104,6 +123,12 @@ double getNamOutput (const std::string& namPath, const juce::String& inputPathIn
     if (! isSupportedNamRate (rate))
     {
         log ("[NAM] ERROR unsupported sampleRate: " + namNumberText (rate));
+        return -1.0;
+    }
+    if ((double) model->prewarmLength() > maxPrewarmSeconds * rate)
+    {
+        log ("[NAM] ERROR prewarm too long: " + namNumberText ((double) model->prewarmLength()) + " samples at "
+             + namNumberText (rate));
         return -1.0;
     }
 
@@ -142,6 +167,21 @@ double getNamOutput (const std::string& namPath, const juce::String& inputPathIn
         peakIn = std::max (peakIn, std::abs (input->samples[i]));
     log ("[NAM] input peak (first 1000): " + namNumberText (peakIn));
 
+    // The reset's prewarm, here where the cancel flag can end it between its blocks.
+    try
+    {
+        if (! model->prewarm (cancel))
+        {
+            log ("[NAM] cancelled");
+            return -2.0;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        log ("[NAM] ERROR get_dsp failed: " + juce::String (e.what()));
+        return -1.0;
+    }
+
     std::array<float, blockSize> inBlock {}, outBlock {};
     float peakOut = 0.0f;
     for (int start = 0; start < n; start += blockSize)
@@ -167,6 +207,11 @@ double getNamOutput (const std::string& namPath, const juce::String& inputPathIn
         for (int i = 0; i < count; ++i)
         {
             const float y = outBlock[(size_t) i] * outputGain;
+            if (! std::isfinite (y))
+            {
+                log ("[NAM] ERROR output is not finite at frame " + juce::String (start + i));
+                return -1.0;
+            }
             output->samples[start + i] = y;
             peakOut = std::max (peakOut, std::abs (y));
         }

@@ -13,8 +13,9 @@ using NamProgress = std::function<void (int, int)>;
 
 /** Runs the ".nam" model at namPath over the WAV file inputPath (resampled to the model's rate
     unless that is 44100) and writes its output, times 0.31, as a 16-bit stereo WAV file to
-    outputPath. Returns the rate used, -1 on any error (an unsupported rate included) and -2
-    when cancel was set before a block. Logs every step with "[NAM] " lines. */
+    outputPath. Returns the rate used, -1 on any error (an unsupported rate, channel count or
+    prewarm length and an output that is not finite included) and -2 when cancel was set before
+    a block of the prewarm or the run. Logs every step with "[NAM] " lines. */
 double getNamOutput (const std::string& namPath, const juce::String& inputPath, const juce::String& outputPath,
                      const NamProgress& progress, const std::atomic<bool>* cancel);
 

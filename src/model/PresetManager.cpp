@@ -1174,14 +1174,17 @@ void PresetManager::patchSaved (const SavePatchRecord* r, int)
 {
     if (! isValidPatchIndex (r->index))
         return;
-    const int awaited = unconfirmedSaves.indexOf (r->index);
-    if (awaited >= 0)
+    const auto awaited = std::find_if (unconfirmedSaves.begin(), unconfirmedSaves.end(),
+                                       [r] (const UnconfirmedSave& s) { return s.sent == r->index; });
+    if (awaited != unconfirmedSaves.end())
     {
         // A save of the editor's own: the stored patch took the saved copy when it was sent,
-        // while the edit buffer may show another patch by now (save, then change patch).
-        unconfirmedSaves.remove (awaited);
-        std::memcpy (patches.getUnchecked (r->index)->header.name, r->name, 16);
-        if (editBuffer->header.patchIndex == r->index)
+        // while the edit buffer may show another patch by now (save, then change patch), and
+        // moves may have renumbered the saved one (save, then drop rows).
+        const int location = awaited->location;
+        unconfirmedSaves.erase (awaited);
+        std::memcpy (patches.getUnchecked (location)->header.name, r->name, 16);
+        if (editBuffer->header.patchIndex == location)
             std::memcpy (editBuffer->header.name, r->name, 16);
         listChanged = 1;
         changed = 1;
@@ -1205,7 +1208,7 @@ void PresetManager::saveEditBuffer (int patchIndex, int flag)
     if (flag == 1)
     {
         const auto name = readPatchName (editBuffer->header);
-        unconfirmedSaves.add (patchIndex);
+        unconfirmedSaves.push_back ({ patchIndex, patchIndex });
         eachSender ([&] (SendMsgListener& s) { s.savePatch (patchIndex, name); });
     }
     changed = 1;
@@ -1227,7 +1230,7 @@ void PresetManager::saveEditBufferAs (const SavePatchRecord* r, int flag)
 
 void PresetManager::sendSavePatch (const SavePatchRecord& record)
 {
-    unconfirmedSaves.add (record.index);
+    unconfirmedSaves.push_back ({ record.index, record.index });
     sendRecords (recordBytes (record));
 }
 
@@ -1362,38 +1365,38 @@ void PresetManager::movePatch (int from, int to, int flag)
         const DeliveryLock lock;
         if (! lock.isLocked())
             return;
-        int c = editBuffer->header.patchIndex;
-        const int current = c;
+        // Where the patch at location i stands after the move.
+        const auto follow = [from, to] (int i)
+        {
+            if (from == to)
+                return i;
+            if (i == from)
+                return to < from ? to : to - 1;
+            if (to <= i && i < from)
+                return i + 1;
+            if (from < i && i < to)
+                return i - 1;
+            return i;
+        };
+        const int c = follow (editBuffer->header.patchIndex);
         auto indexOf = [this] (int i) -> uint16_t& { return patches.getUnchecked (i)->header.patchIndex; };
 
         if (to < from)
         {
             for (int i = from - 1; i >= to; --i)
-            {
                 ++indexOf (i);
-                if (i == c)
-                    ++c;
-            }
             indexOf (from) = (uint16_t) to;
-            if (from == current)
-                c = to;
-            if (selection.erase (from) > 0)
-                selection.insert (to);
         }
         else if (from < to)
         {
             for (int i = from + 1; i <= to - 1; ++i)
-            {
                 --indexOf (i);
-                if (i == c)
-                    --c;
-            }
             indexOf (from) = (uint16_t) (to - 1);
-            if (from == current)
-                c = to - 1;
-            if (selection.erase (from) > 0)
-                selection.insert (to - 1);
         }
+        if (from != to && selection.erase (from) > 0)
+            selection.insert (follow (from));
+        for (auto& save : unconfirmedSaves)
+            save.location = follow (save.location);
 
         PatchIndexOrder order;
         patches.sort (order);
@@ -1589,7 +1592,12 @@ void PresetManager::presetMenuAction (juce::Array<int> patchIndices, int action)
                 if (auto* p = getPatch (i))
                     p->setSelectedMark (i == getCurrentPatch() ? 1 : 0);
             editBuffer->setSelectedMark (1);
+            // The set follows the marks: the current patch alone.
+            selection.clear();
+            if (isValidPatchIndex (getCurrentPatch()))
+                selection.insert (getCurrentPatch());
             listChanged = 1;
+            notify ([&] (UpdateUIListener& l) { l.selectionChanged (selection); });
             break;
         }
         default: break;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 /** The link state the manager follows. */
 enum LinkState { LINK_NONE = 0, LINK_OPENED = 1, LINK_GREETED = 2, LINK_CLOSED = 4 };
@@ -201,8 +202,14 @@ private:
     void sendRecords (const DeviceMessage& bytes, int mergeId = 0);
 
     PatchSelection selection;
-    /** Locations of saves sent and not yet confirmed by the unit, one entry per save. */
-    juce::Array<int> unconfirmedSaves;
+    /** A save sent and not yet confirmed by the unit: the location the record named, and
+        where the saved patch stands now (moves sent after the save renumber it). */
+    struct UnconfirmedSave
+    {
+        int sent = 0;
+        int location = 0;
+    };
+    std::vector<UnconfirmedSave> unconfirmedSaves;
     ListenerArray<SendMsgListener> sendListeners;
     ListenerArray<UpdateUIListener> uiListeners;
     std::unique_ptr<juce::Component> deleteJob;

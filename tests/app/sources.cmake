@@ -9,4 +9,5 @@ list(APPEND KORVALIN_TEST_SOURCES
     app/FirmwareUpdateTest.cpp
     app/MainComponentTest.cpp
     app/ShellViewsTest.cpp
-    app/UnplugTest.cpp)
+    app/UnplugTest.cpp
+    app/UnsavedQuestionBoxTest.cpp)

@@ -2,6 +2,7 @@
 #include "controls/CustomTextEditor.h"
 #include "controls/SmallWidgets.h"
 #include "controls/ZRSliderL.h"
+#include "harness/DrawnText.h"
 #include "harness/Harness.h"
 
 #include <gtest/gtest.h>
@@ -44,10 +45,22 @@ bool hasDrawing (const juce::Image& image, juce::Rectangle<int> area)
     return false;
 }
 
+/** The height of the font the button's text is drawn in. */
+float drawnFontHeight (juce::TextButton& button)
+{
+    juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+    testing_support::GlyphRecorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        button.paintEntireComponent (g, true);
+    }
+    return recorder.glyphs.empty() ? 0.0f : recorder.glyphs.front().font.getHeight();
+}
+
 const juce::String styleWord (juce::CharPointer_UTF8 ("\xe3\x82\xb9\xe3\x82\xbf\xe3\x82\xa4\xe3\x83\xab"));
 } // namespace
 
-TEST_F (LooksTest, TextButtonLookArrowOnlyWhenEnabledAndFontByWord)
+TEST_F (LooksTest, TextButtonLookArrowOnlyWhenEnabledAndOneFontHeight)
 {
     TextButtonLook look;
     Panel panel (30);
@@ -87,9 +100,10 @@ TEST_F (LooksTest, TextButtonLookArrowOnlyWhenEnabledAndFontByWord)
     }
     EXPECT_NEAR (face.getPixelAt (10, 10).getFloatAlpha(), 0.5f, 0.01f);
 
-    EXPECT_FLOAT_EQ (TextButtonLook::textHeightFor (styleWord, 1.0f), 10.0f);
-    EXPECT_FLOAT_EQ (TextButtonLook::textHeightFor ("My " + styleWord + " 2", 1.5f), 15.0f);
-    EXPECT_FLOAT_EQ (TextButtonLook::textHeightFor ("Style", 1.0f), 16.0f);
+    // Every text at 16 x s, the Japanese "style" included: a long one is squeezed, not shrunk.
+    EXPECT_EQ (testing_support::readDrawnText (enabled, { "Style" }).count ("Style"), 1);
+    for (auto* b : { &enabled, &japanese })
+        EXPECT_EQ (drawnFontHeight (*b), 16.0f);
 
     for (auto* b : { &enabled, &disabled, &japanese, &inner })
         b->setLookAndFeel (nullptr);

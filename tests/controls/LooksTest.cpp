@@ -95,10 +95,12 @@ TEST_F (LooksFixture, PopupItemsOfBothLooks)
         EXPECT_EQ (menuItem (*r.look, r.active, r.highlighted, false).getPixelAt (0, 0).getARGB(), r.corner)
             << (r.look == &dark ? "dark " : "grey ") << r.active << r.highlighted;
 
-    // Only the file chooser's menu has a tick column.
-    EXPECT_FALSE (anyInk (menuItem (dark, true, false, true), { 0, 0, 40, 30 }));
-    EXPECT_TRUE (anyInk (menuItem (grey, true, false, true), { 0, 0, 40, 30 }));
-    EXPECT_FALSE (anyInk (menuItem (grey, true, false, false), { 0, 0, 40, 30 }));
+    // Both looks draw the tick of a ticked item in their icon column, and nothing there else.
+    for (auto* look : { (juce::LookAndFeel*) &dark, (juce::LookAndFeel*) &grey })
+    {
+        EXPECT_TRUE (anyInk (menuItem (*look, true, false, true), { 0, 0, 40, 30 }));
+        EXPECT_FALSE (anyInk (menuItem (*look, true, false, false), { 0, 0, 40, 30 }));
+    }
 }
 
 TEST_F (LooksFixture, FontsAndPlacesAtScale)

@@ -81,7 +81,7 @@ TEST (Pictures, ListCoversTheCompiledInIndex)
             if (e.file.startsWith (prefix))
                 bases.insert (e.file.substring (3));
     }
-    EXPECT_EQ (embedded, 138);
+    EXPECT_EQ (embedded, 139);
     // Every language picture exists in all three languages, except the English-only release notes.
     for (auto& base : bases)
         for (auto prefix : { "cn_", "en_", "jp_" })
@@ -187,10 +187,39 @@ TEST (Pictures, LanguagePicturesCarryTheirOwnCaptions)
                 ASSERT_TRUE (pictures[a].isValid() && pictures[b].isValid()) << name;
                 if (pictures[a].getBounds() != pictures[b].getBounds())
                     continue;
-                if (juce::String (name) == "home_btn_tools_save.png" && a == 0 && b == 2)
+                if ((juce::String (name) == "home_btn_tools_save.png" || juce::String (name) == "default_btn_update.png")
+                    && a == 0 && b == 2)
                     continue;   // Chinese and Japanese share the word
                 EXPECT_GT (differing (pictures[a], pictures[b]), 20) << name << " " << a << " " << b;
             }
+    }
+}
+
+TEST (Pictures, UpdateButtonsAreOneSizeWithLabelsAsTall)
+{
+    // The rows and columns of a picture that hold label pixels (the light text on the blue face).
+    const auto labelBox = [] (const juce::Image& image)
+    {
+        juce::Rectangle<int> box;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200)
+                    box = box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : box.getUnion ({ x, y, 1, 1 });
+        return box;
+    };
+    auto* loader = ResLoader::getInstance();
+    const auto english = loader->getImage ("en_default_btn_update.png");
+    ASSERT_TRUE (english.isValid());
+    const auto englishLabel = labelBox (english);
+    ASSERT_GT (englishLabel.getHeight(), 10);
+    for (auto* name : { "cn_default_btn_update.png", "jp_default_btn_update.png" })
+    {
+        const auto picture = loader->getImage (name);
+        ASSERT_TRUE (picture.isValid()) << name;
+        EXPECT_EQ (picture.getBounds(), english.getBounds()) << name;
+        const auto label = labelBox (picture);
+        EXPECT_NEAR (label.getHeight(), englishLabel.getHeight(), englishLabel.getHeight() / 5) << name;
+        EXPECT_TRUE (picture.getBounds().reduced (4).contains (label)) << name << " " << label.toString();
     }
 }
 

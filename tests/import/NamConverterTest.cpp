@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -283,6 +286,195 @@ TEST (NamConverter, SilentModelWritesZerosAndWarns)
     const auto written = import_test::readAudio (f.output, rate);
     ASSERT_EQ (written.size(), 2048u);
     EXPECT_TRUE (std::all_of (written.begin(), written.end(), [] (float v) { return v == 0.0f; }));
+}
+
+TEST (NamConverter, ModelsWithMoreThanOneChannelAreRefusedBeforeTheReset)
+{
+    const auto edited = [] (nlohmann::json model, int weights, std::function<void (nlohmann::json&)> edit) {
+        edit (model["config"]);
+        model["weights"] = namtest::weightList (weights);
+        return model;
+    };
+    struct Case { const char* what; nlohmann::json model; int inputs, outputs; };
+    const Case cases[] = {
+        { "Linear, two inputs", edited (namtest::linearModel(), 4, [] (auto& c) { c["in_channels"] = 2; }), 2, 1 },
+        { "Linear, two outputs", edited (namtest::linearModel(), 4, [] (auto& c) { c["out_channels"] = 2; }), 1, 2 },
+        { "ConvNet, two inputs", edited (namtest::convNetModel(), 23, [] (auto& c) { c["in_channels"] = 2; }), 2, 1 },
+        { "LSTM, two inputs", edited (namtest::lstmModel(), 47, [] (auto& c) { c["in_channels"] = 2; c["input_size"] = 2; }), 2, 1 },
+        { "WaveNet, head of size 2", edited (namtest::waveNetModel(), 27, [] (auto& c) { c["layers"][0]["head_size"] = 2; }), 1, 2 },
+        { "WaveNet, two inputs",
+          edited (namtest::waveNetModel(), 28, [] (auto& c) {
+              c["in_channels"] = 2;
+              c["layers"][0]["input_size"] = 2;
+              c["layers"][0]["condition_size"] = 2;
+          }),
+          2, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Fixture f;
+        const auto namFile = writeModel (f.folder.getChildFile ("m.nam"), c.model);
+        NamLog log;
+        std::vector<uint8_t> result (8840, 0);
+        EXPECT_FALSE (namConverterCloData (f.input.getFullPathName(), f.output.getFullPathName(), namFile.getFullPathName().toStdString(),
+                                           result.data(), nullptr, nullptr));
+        const auto counts = "in_channels=" + juce::String (c.inputs) + " out_channels=" + juce::String (c.outputs);
+        expectLines (log.lines(), { "[NAM] ========== getNamOutput start", "[NAM] namFile: ", "[NAM] inputFile: ", "[NAM] outputFile: ",
+                                    "[NAM] model sampleRate: 48000 " + counts, "[NAM] ERROR unsupported channels: " + counts,
+                                    "[NAM] namConverterCloData abort: fs=-1" });
+        EXPECT_FALSE (f.cacheFile ("48000.wav").exists());
+        EXPECT_FALSE (f.output.exists());
+    }
+}
+
+TEST (NamConverter, PrewarmsLongerThanTenSecondsOfAudioAreRefused)
+{
+    // One layer of kernel 2: the prewarm is 1 + the dilation.
+    struct Case { double rate; int dilation; bool runs; };
+    const Case cases[] = {
+        { 44100.0, 440999, true },
+        { 44100.0, 441000, false },
+        { 48000.0, 480000, false },
+        { 96000.0, 1 << 20, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.dilation);
+        Fixture f;
+        auto model = withRate (namtest::waveNetModel(), c.rate);
+        model["config"]["layers"][0]["dilations"] = { c.dilation };
+        const auto namFile = writeModel (f.folder.getChildFile ("m.nam"), model);
+        NamLog log;
+        const double rate = getNamOutput (namFile.getFullPathName().toStdString(), f.input.getFullPathName(),
+                                          f.output.getFullPathName(), nullptr, nullptr);
+        EXPECT_EQ (rate, c.runs ? c.rate : -1.0);
+        EXPECT_EQ (f.output.exists(), c.runs);
+        const auto lines = log.lines();
+        const auto refusal = "[NAM] ERROR prewarm too long: " + juce::String (c.dilation + 1) + " samples at " + namNumberText (c.rate);
+        EXPECT_EQ (lines.contains (refusal), ! c.runs) << lines.joinIntoString ("\n");
+        if (! c.runs)
+        {
+            EXPECT_EQ (lines[lines.size() - 1], refusal);
+            EXPECT_FALSE (f.cacheFile (namNumberText (c.rate) + ".wav").exists());
+        }
+    }
+}
+
+TEST (NamConverter, CancelEndsALongPrewarmBeforeItsNextBlock)
+{
+    // 4096 layers of 2 channels, one of them of dilation 900000: some 880 prewarm blocks of
+    // 1024 at 96 kHz (within the 10 s bound), each taking tens of milliseconds.
+    constexpr int layers = 4096, channels = 2;
+    auto model = withRate (namtest::waveNetModel(), 96000.0);
+    auto& array = model["config"]["layers"][0];
+    array["channels"] = channels;
+    std::vector<int> dilations (layers, 1);
+    dilations[0] = 900000;
+    array["dilations"] = dilations;
+    model["weights"] = namtest::weightList (channels + layers * (3 * channels * channels + 3 * channels) + channels + 2);
+    for (auto& w : model["weights"])
+        w = w.get<double>() / 30.0;
+
+    Fixture f;
+    const auto namFile = writeModel (f.folder.getChildFile ("m.nam"), model);
+    std::atomic<bool> cancel { false }, loaded { false }, ended { false };
+    std::mutex linesLock;
+    juce::StringArray lines;
+    DebugLogger::getInstance().setObserver ([&] (const juce::String& line)
+    {
+        if (! line.startsWith ("[NAM] "))
+            return;
+        const std::lock_guard<std::mutex> lock (linesLock);
+        lines.add (line);
+        if (line.startsWith ("[NAM] model sampleRate"))
+            loaded = true;
+    });
+    using Clock = std::chrono::steady_clock;
+    std::atomic<Clock::rep> cancelledAt { 0 };
+    std::thread canceller ([&]
+    {
+        while (! loaded.load() && ! ended.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        // Well into the prewarm.
+        std::this_thread::sleep_for (std::chrono::milliseconds (700));
+        cancelledAt = Clock::now().time_since_epoch().count();
+        cancel = true;
+    });
+    const double rate = getNamOutput (namFile.getFullPathName().toStdString(), f.input.getFullPathName(), f.output.getFullPathName(),
+                                      nullptr, &cancel);
+    const auto returned = Clock::now();
+    ended = true;
+    canceller.join();
+    DebugLogger::getInstance().setObserver ({});
+
+    EXPECT_EQ (rate, -2.0);
+    const auto afterCancel = returned - Clock::time_point (Clock::duration (cancelledAt.load()));
+    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (afterCancel).count(), 3000);
+    ASSERT_GE (lines.size(), 2);
+    EXPECT_TRUE (lines[lines.size() - 2].startsWith ("[NAM] input peak")) << lines.joinIntoString ("\n");
+    EXPECT_EQ (lines[lines.size() - 1], "[NAM] cancelled");
+    EXPECT_FALSE (f.output.exists());
+}
+
+TEST (NamConverter, FilesLargerThan64MiBAreRefusedBeforeTheyAreRead)
+{
+    Fixture f;
+    const auto text = withRate (namtest::linearModel(), 44100.0).dump();
+    for (const juce::int64 size : { juce::int64 (64) << 20, (juce::int64 (64) << 20) + 1 })
+    {
+        SCOPED_TRACE (size);
+        // The model, then spaces up to the size.
+        const auto namFile = f.folder.getChildFile ("big.nam");
+        namFile.deleteFile();
+        {
+            juce::FileOutputStream out (namFile);
+            ASSERT_TRUE (out.openedOk());
+            out.write (text.data(), text.size());
+            out.writeRepeatedByte (' ', (size_t) (size - (juce::int64) text.size()));
+        }
+        ASSERT_EQ (namFile.getSize(), size);
+        NamLog log;
+        const bool refused = size > (juce::int64 (64) << 20);
+        EXPECT_EQ (getNamOutput (namFile.getFullPathName().toStdString(), f.input.getFullPathName(), f.output.getFullPathName(),
+                                 nullptr, nullptr),
+                   refused ? -1.0 : 44100.0);
+        const auto lines = log.lines();
+        ASSERT_GE (lines.size(), 5);
+        if (refused)
+        {
+            EXPECT_EQ (lines.size(), 5);
+            EXPECT_EQ (lines[4], "[NAM] ERROR nam file is too large: 67108865 bytes");
+        }
+        else
+        {
+            EXPECT_EQ (lines[4], "[NAM] model sampleRate: 44100 in_channels=1 out_channels=1");
+        }
+        f.output.deleteFile();
+    }
+    f.folder.getChildFile ("big.nam").deleteFile();
+}
+
+TEST (NamConverter, OutputThatIsNotFiniteEndsTheRunBeforeTheFileIsWritten)
+{
+    // Taps and bias at the top of the float range: the sums overflow to an infinity.
+    for (const double sign : { 1.0, -1.0 })
+    {
+        SCOPED_TRACE (sign);
+        Fixture f;
+        auto model = withRate (namtest::linearModel(), 44100.0);
+        model["weights"] = { sign * 3e38, sign * 3e38, sign * 3e38, sign * 3e38 };
+        const auto namFile = writeModel (f.folder.getChildFile ("m.nam"), model);
+        NamLog log;
+        std::vector<uint8_t> result (8840, 0);
+        EXPECT_FALSE (namConverterCloData (f.input.getFullPathName(), f.output.getFullPathName(), namFile.getFullPathName().toStdString(),
+                                           result.data(), nullptr, nullptr));
+        const auto lines = log.lines();
+        ASSERT_GE (lines.size(), 2);
+        EXPECT_TRUE (lines[lines.size() - 2].startsWith ("[NAM] ERROR output is not finite at frame ")) << lines.joinIntoString ("\n");
+        EXPECT_EQ (lines[lines.size() - 1], "[NAM] namConverterCloData abort: fs=-1");
+        EXPECT_FALSE (f.output.exists());
+    }
 }
 
 TEST (NamConverter, ModelAt44kHzReadsTheReferenceWhileTheAnalysisGetsItsCopy)

@@ -744,17 +744,23 @@ TEST_F (PresetManagerTest, SaveCurrentMarkAndSaveAs)
     EXPECT_EQ (manager->listChanged, 1);
     settle();
 
-    // Mark (8): of the selection only the current patch keeps its mark.
+    // Mark (8): of the selection only the current patch keeps its mark, and the selection
+    // set follows: the current patch alone, reported.
     for (int i : { 3, 5, 9 })
         select (i, 1);
+    ui.take();
     manager->presetMenuAction ({}, 8);
     EXPECT_EQ (manager->getPatches()[3]->getSelectedMark(), 0);
     EXPECT_EQ (manager->getPatches()[9]->getSelectedMark(), 0);
     EXPECT_EQ (manager->getPatches()[5]->getSelectedMark(), 1);
     EXPECT_EQ (e->getSelectedMark(), 1);
+    EXPECT_EQ (manager->getSelection(), (PatchSelection { 5 }));
+    EXPECT_EQ (ui.take(), (std::vector<std::string> { "selectionChanged 5" }));
     EXPECT_TRUE (sent().empty());
 
     // Index 999 changes no selection and shows the selection again.
+    for (int i : { 3, 9 })
+        select (i, 1);
     ui.take();
     const auto selection = manager->getSelection();
     select (kPatchSelectAll, 0);

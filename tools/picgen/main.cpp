@@ -4,6 +4,8 @@
 // Each picture is drawn by the first painter of the table at the end of this file whose
 // name pattern matches the picture's base name (the file name without its language prefix
 // "cn_", "en_" or "jp_" and without ".png"). A picture that no painter claims fails the run.
+#include "PanelLayout.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdio>
@@ -796,10 +798,14 @@ struct PageMap
     PageMap (const Picture& p, float x, float y, float w, float h)
         : x0 (x), y0 (y), kx (p.w() / w), ky (p.h() / h) {}
 
+    PageMap (const Picture& p, const panel_layout::Frame& frame)
+        : PageMap (p, frame.x, frame.y, frame.box (p.w(), p.h()).w, frame.box (p.w(), p.h()).h) {}
+
     Rect operator() (float x, float y, float w, float h) const
     {
         return { (x - x0) * kx, (y - y0) * ky, w * kx, h * ky };
     }
+    Rect operator() (const panel_layout::Box& b) const { return (*this) (b.x, b.y, b.w, b.h); }
     float text (float designHeight) const { return designHeight * juce::jmin (kx, ky); }
 };
 
@@ -842,46 +848,40 @@ void paintPlainPage (juce::Graphics& g, const Picture& p)
 
 void paintKnobPanel (juce::Graphics& g, const Picture& p)
 {
-    // Drawn from (5, 5) over the one-panel window's 388 design units; the three target
-    // buttons stand at x 200, y 20 + 30 i (180 x 24). Left: the unit's three knobs, numbered,
-    // over the panel's title; in front of each button its knob's caption.
+    using namespace panel_layout;
     drawPageGround (g, p);
-    const PageMap at (p, 5, 5, 388, 398 * p.h() / p.w());
+    const PageMap at (p, knobFrame);
     const auto captions = captionsOf (p, 4);   // title, Knob 1, Knob 2, Knob 3
-    drawInset (g, at (8, 8, 108, 112), 8.0f);
+    drawInset (g, at (knobInset), 8.0f);
     for (int i = 0; i < 3; ++i)
     {
-        drawMark (g, at (15 + 33.0f * (float) i, 22, 28, 28), kGold.withAlpha (0.85f), kText, kFace);
-        drawText (g, p, juce::String (i + 1), at (15 + 33.0f * (float) i, 54, 28, 16), at.text (13), kGold, true);
-        drawCaption (g, p, captions[1 + i], at (120, 20 + 30.0f * (float) i, 74, 24), at.text (12));
+        drawMark (g, at (knobMark (i)), kGold.withAlpha (0.85f), kText, kFace);
+        drawText (g, p, juce::String (i + 1), at (knobNumber (i)), at.text (13), kGold, true);
+        drawCaption (g, p, captions[1 + i], at (knobCaption (i)), at.text (12));
     }
-    drawText (g, p, captions[0], at (10, 84, 104, 20), at.text (12), kGold, true);
+    drawText (g, p, captions[0], at (knobTitle), at.text (12), kGold, true);
 }
 
 void paintExpPanel (juce::Graphics& g, const Picture& p)
 {
-    // Drawn from (5, 5) over the one-panel window's 578 design units: page buttons at x 20,
-    // three columns of lists at x 190 + 150 c (66 wide) with rows at y 56, 83, 110 and, under
-    // the range line, 177 and 204. The row captions stand in front of the first column.
+    using namespace panel_layout;
     drawPageGround (g, p);
-    const PageMap at (p, 5, 5, 578, 588 * p.h() / p.w());
+    const PageMap at (p, expFrame);
     const auto captions = captionsOf (p, 7);   // title, Module, Effect, Parameter, Range, Min, Max
-    drawText (g, p, captions[0], at (96, 2, 470, 18), at.text (13), kGold, true);
-    drawInset (g, at (12, 22, 84, 104), 8.0f);
+    drawText (g, p, captions[0], at (expTitle), at.text (13), kGold, true);
+    drawInset (g, at (expPageInset), 8.0f);
     for (int c = 0; c < 3; ++c)
     {
-        const float x = 190.0f + 150.0f * (float) c;
-        drawInset (g, at (x - 14, 22, 94, 210), 8.0f);
-        drawText (g, p, juce::String (c + 1), at (x - 14, 30, 94, 20), at.text (14), kGold, true);
+        drawInset (g, at (expColumn (c)), 8.0f);
+        drawText (g, p, juce::String (c + 1), at (expColumnNumber (c)), at.text (14), kGold, true);
         g.setColour (kEdge.brighter (0.2f));
-        g.fillRect (at (x - 4, 155, 74, 0).withHeight (1.0f));
+        g.fillRect (at (expRule (c)).withHeight (1.0f));
     }
-    const float rows[] = { 56, 83, 110, 0, 177, 204 };
-    for (int r = 0; r < 6; ++r)
-        if (r != 3)
-            drawCaption (g, p, captions[1 + r], at (98, rows[r], 72, 20), at.text (11));
-    drawText (g, p, captions[4], at (98, 146, 72, 18), at.text (11), kGold, false, juce::Justification::centredRight);
-    drawGlyph (g, "pedal", at (22, 150, 64, 64), kGold.withAlpha (0.7f), 0.8f);
+    const int rowCaption[] = { 1, 2, 3, 5, 6 };
+    for (int r = 0; r < 5; ++r)
+        drawCaption (g, p, captions[rowCaption[r]], at (expRowCaption (r)), at.text (11));
+    drawText (g, p, captions[4], at (expRangeCaption), at.text (11), kGold, false, juce::Justification::centredRight);
+    drawGlyph (g, "pedal", at (expPedal), kGold.withAlpha (0.7f), 0.8f);
 }
 
 /** The about picture: the mark, the product name, the editor's version and our own notices
@@ -1313,33 +1313,33 @@ void paintOtherVariantExternalPage (juce::Graphics& g, const Picture& p)
 
 // Per-patch panels ---------------------------------------------------------------------------
 
-/** The CTRL panel's picture, stretched over the panel from (8, 8) to 8 before its edges; laid
-    out for the one-panel window (482 x 152 design units): a frame behind the CTRL tabs, one
-    behind the two rows of module tiles (x 108 to 480, y 23 to 146) and the caption under them. */
+/** The CTRL panel's pictures, stretched over the panel: without and with the CTRL 4 tab. */
 void paintCtrlPanel (juce::Graphics& g, const Picture& p)
 {
+    using namespace panel_layout;
+    const bool withCtrl4 = p.base.endsWith ("4");
     drawPageGround (g, p);
-    const PageMap at (p, 8, 8, 482, 152);
+    const PageMap at (p, withCtrl4 ? ctrlFrameWithCtrl4 : ctrlFrame);
     const auto captions = captionsOf (p, 1);
-    drawInset (g, at (14, 14, 72, 124), 8.0f);
-    drawInset (g, at (102, 17, 384, 136), 8.0f);
-    drawText (g, p, captions[0], at (108, 146, 372, 10), at.text (9), kMuted, false, juce::Justification::centredRight);
+    drawInset (g, at (withCtrl4 ? ctrlTabColumnWithCtrl4 : ctrlTabColumn), 8.0f);
+    drawInset (g, at (ctrlTileInset), 8.0f);
+    drawText (g, p, captions[0], at (withCtrl4 ? ctrlCaptionWithCtrl4 : ctrlCaption), at.text (9), kMuted, false,
+              juce::Justification::centredRight);
 }
 
-/** The effects loop panel's picture, drawn from (5, 5) over the tabbed view's 630 design
-    units: send and return sliders at x 82, y 35 and 70 (180 x 16), the mode button at x 80,
-    y 100 (100 x 25); their captions in front, the title above. */
+/** The effects loop panel's picture: the title, a frame behind the sliders and the mode
+    button, their captions in front. */
 void paintFxLoopPanel (juce::Graphics& g, const Picture& p)
 {
+    using namespace panel_layout;
     g.fillAll (kBack);
     drawPanel (g, p.area().reduced (2.0f), 10.0f);
-    const PageMap at (p, 5, 5, 630, 630 * p.h() / p.w());
+    const PageMap at (p, fxLoopFrame);
     const auto captions = captionsOf (p, 4);   // title, Send, Return, Mode
-    drawText (g, p, captions[0], at (10, 6, 300, 20), at.text (14), kGold, true, juce::Justification::centredLeft);
-    drawInset (g, at (6, 28, 300, 104), 8.0f);
-    drawCaption (g, p, captions[1], at (10, 35, 64, 16), at.text (12));
-    drawCaption (g, p, captions[2], at (10, 70, 64, 16), at.text (12));
-    drawCaption (g, p, captions[3], at (10, 100, 64, 25), at.text (12));
+    drawText (g, p, captions[0], at (fxLoopTitle), at.text (14), kGold, true, juce::Justification::centredLeft);
+    drawInset (g, at (fxLoopInset), 8.0f);
+    for (int i = 0; i < 3; ++i)
+        drawCaption (g, p, captions[1 + i], at (fxLoopCaption[i]), at.text (12));
 }
 
 // The painter table -------------------------------------------------------------------------
@@ -1361,6 +1361,7 @@ const std::vector<Rule>& rules()
         { "rw_settings_bg_exp 2_*",   paintOtherVariantExternalPage },
         // Per-patch panels
         { "preset_bg_ctrl",           paintCtrlPanel },
+        { "preset_bg_ctrl4",          paintCtrlPanel },
         { "bg_fxloop",                paintFxLoopPanel },
         // Main view
         { "select_on",                paintTickIcon },

@@ -26,16 +26,21 @@ void DSP::Reset (double /*sampleRate: not used for processing*/, int maxBufferSi
         prewarm();
 }
 
-void DSP::prewarm()
+bool DSP::prewarm (const std::atomic<bool>* cancel)
 {
     if (maxBlockSize == 0)
         allocate (4096);
     const long long samples = prewarmLength();
     if (samples <= 0)
-        return;
+        return true;
     inputBuffer.setZero();
     for (long long done = 0; done < samples; done += maxBlockSize)
+    {
+        if (cancel != nullptr && cancel->load())
+            return false;
         processBlock (inputBuffer, outputBuffer);
+    }
+    return true;
 }
 
 void DSP::process (const float* const* input, float* const* output, int numFrames)

@@ -3,6 +3,7 @@
 #include <Eigen/Dense>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -56,8 +57,9 @@ public:
     void SetPrewarmOnReset (bool prewarm) { prewarmOnReset = prewarm; }
     /** The prewarm length the model reports. */
     virtual long long GetPrewarmSamples() const = 0;
-    /** Runs zeros through the model in whole maximum blocks until the prewarm length is reached. */
-    void prewarm();
+    /** Runs zeros through the model in whole maximum blocks until the prewarm length is reached.
+        Returns false, with the prewarm unfinished, when cancel is set before a block. */
+    bool prewarm (const std::atomic<bool>* cancel = nullptr);
     /** Processes numFrames frames of input[channel][frame] into output[channel][frame]; state
         carries over from call to call. Throws std::invalid_argument before Reset() and for more
         frames than the maximum block size. */

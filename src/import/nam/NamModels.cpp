@@ -293,6 +293,9 @@ std::unique_ptr<DSP> makeLstm (const nlohmann::json& config, const std::string& 
     const int outputs = channelsKey (config, "out_channels", path);
     if (inputSize != inputs)
         fail ("LSTM input_size (" + std::to_string (inputSize) + ") differs from in_channels (" + std::to_string (inputs) + ")");
+    if (! (std::abs (0.5 * rate) < (double) kMaxPrewarmSamples))
+        fail ("LSTM sample_rate " + std::to_string (rate) + " gives a prewarm length beyond " + std::to_string (kMaxPrewarmSamples)
+              + " samples");
 
     auto model = std::make_unique<Lstm> (rate, inputs, outputs, context.options);
     const auto h = (std::uint64_t) hiddenSize;

@@ -19,6 +19,8 @@ constexpr int kMaxLayers = 4096;
 constexpr int kMaxNesting = 8;
 /** Floats of weights and processing state one model may hold (256 MB). */
 constexpr std::uint64_t kMaxFloats = std::uint64_t (1) << 26;
+/** The prewarm length an LSTM's rate may give; with what nested WaveNets add it stays a long long. */
+constexpr long long kMaxPrewarmSamples = 1LL << 62;
 
 [[noreturn]] void fail (const std::string& message);
 

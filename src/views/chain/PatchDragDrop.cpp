@@ -142,6 +142,17 @@ void ZRValueTreeItem::filesDropped (const juce::StringArray& files, int insertIn
 
 void ZRValueTrees::movePresets (const PatchSelection& patches, int q)
 {
+    auto* manager = PresetManager::getInstance();
+    // The moves end in reloading the current patch from its stored copy.
+    if (manager->editBufferModified != 0)
+    {
+        const int answer = askAboutUnsavedChanges();
+        if (answer == 0)
+            return;   // the list stays as it was, the dragged rows selected
+        if (answer == 2)
+            saveCurrentAndWait (manager->getEditBuffer()->header.patchIndex);
+    }
+
     int T = 0;
     if (q > 0)
         T = (juce::isPositiveAndBelow (q - 1, shownPatches.size()) ? shownPatches.getUnchecked (q - 1) : 0) + 1;
@@ -149,7 +160,6 @@ void ZRValueTrees::movePresets (const PatchSelection& patches, int q)
         T = shownPatches.isEmpty() ? 0 : shownPatches.getFirst();
     T = juce::jmax (0, T);
 
-    auto* manager = PresetManager::getInstance();
     for (const auto& m : planPatchMoves (std::vector<int> (patches.begin(), patches.end()), T))
         manager->movePatch (m.from, m.to, 1);
 

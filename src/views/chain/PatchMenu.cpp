@@ -9,14 +9,6 @@
 
 namespace
 {
-int askAboutUnsavedChanges()
-{
-    return showAlertThreeButtons (juce::translate ("Save Preset"),
-                                  juce::translate ("The current preset has changed,do you want to save?"),
-                                  juce::translate ("Cancel"), juce::translate ("Change Patch"),
-                                  juce::translate ("Save And Change Patch"));
-}
-
 void selectOnUnit (int patch)
 {
     SystemParamRecord r;

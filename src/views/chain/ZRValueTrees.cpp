@@ -1,5 +1,6 @@
 #include "views/chain/ZRValueTrees.h"
 
+#include "controls/ButtonLooks.h"
 #include "controls/ViewHelpers.h"
 #include "link/LinkClock.h"
 #include "model/ConstVar.h"
@@ -102,7 +103,7 @@ void ZRValueTreeItem::paintItem (juce::Graphics& g, int, int height)
     const auto label = shownLabel();
     const auto column = [&] (const juce::String& text, float x, float width)
     {
-        g.drawText (text, (int) (x + 2), 0, (int) (width - 4), height, juce::Justification::centredLeft, true);
+        drawFittedLine (g, text, { (int) (x + 2), 0, (int) (width - 4), height }, juce::Justification::centredLeft);
     };
     column (label, 5 * s, 45 * s);
     column (columnText (node, 1), 55 * s, 125 * s);
@@ -429,22 +430,30 @@ void ZRValueTrees::changePatch (int p)
 
     if (manager->editBufferModified != 0)
     {
-        const int answer = showAlertThreeButtons (juce::translate ("Save Preset"),
-                                                  juce::translate ("The current preset has changed,do you want to save?"),
-                                                  juce::translate ("Cancel"), juce::translate ("Change Patch"),
-                                                  juce::translate ("Save And Change Patch"));
+        const int answer = askAboutUnsavedChanges();
         if (answer == 0)
         {
             manager->presetMenuAction ({}, 8);
             return;
         }
         if (answer == 2)
-        {
-            manager->presetMenuAction ({ current }, 7);
-            LinkClock::get().sleepMs (300);
-        }
+            saveCurrentAndWait (current);
     }
     selectPatch (p);
+}
+
+int ZRValueTrees::askAboutUnsavedChanges()
+{
+    return showAlertThreeButtons (juce::translate ("Save Preset"),
+                                  juce::translate ("The current preset has changed,do you want to save?"),
+                                  juce::translate ("Cancel"), juce::translate ("Change Patch"),
+                                  juce::translate ("Save And Change Patch"));
+}
+
+void ZRValueTrees::saveCurrentAndWait (int current)
+{
+    PresetManager::getInstance()->presetMenuAction ({ current }, 7);
+    LinkClock::get().sleepMs (300);
 }
 
 void ZRValueTrees::selectPatch (int p)

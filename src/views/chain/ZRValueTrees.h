@@ -98,8 +98,12 @@ public:
     void showPresetMenu (int position);
     /** Runs one patch-menu operation on the patches. */
     void performMenuAction (const PatchSelection& patches, int operation);
-    /** Moves the patches so that they stand side by side in front of the drop point. */
+    /** Moves the patches so that they stand side by side in front of the drop point, after
+        the unsaved-changes question when the current patch has unsaved edits. */
     void movePresets (const PatchSelection& patches, int position);
+    /** The unsaved-changes question of the list and its menu: 0 "Cancel", 1 "Change Patch",
+        2 "Save And Change Patch". */
+    static int askAboutUnsavedChanges();
 
     void pasteAvailable (bool available) override;
     void presetListChanged (bool changed) override;
@@ -127,6 +131,8 @@ private:
     void removeRows();
     ZRValueTreeItem* makeItem (juce::ValueTree node, int rowNumber);
     void selectPatch (int patch);
+    /** Saves the current patch on the unit and gives the unit time to store it. */
+    static void saveCurrentAndWait (int current);
     void handOverSelection();
     void selectRowsQuietly (const std::function<void()>& selecting);
     int patchAt (int position) const;

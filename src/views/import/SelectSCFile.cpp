@@ -151,6 +151,7 @@ void SelectSCFile::load()
     cancelFlag = std::make_shared<std::atomic<bool>> (false);
     run.cancel = cancelFlag;
     run.number = ++runNumber;
+    converting = true;
 
     ++conversionsRunning;
     if (! juce::Thread::launch ([run] { conversionJob (run); }))
@@ -164,6 +165,7 @@ void SelectSCFile::cancelRun()
 {
     cancelFlag->store (true);
     ++runNumber;
+    converting = false;
 }
 
 void SelectSCFile::conversionJob (const Run& run)
@@ -249,6 +251,7 @@ void SelectSCFile::onConversionDone (const CloneBlock& uploadForm)
     if (window == nullptr)
         return;
     window->fraction = 0.99f;
+    converting = false;
     stopTimer (answerTimerId);
     uploadCloneData (parts.nameField.getText(), uploadForm);
     PresetManager::getInstance()->busy = 0;
@@ -271,6 +274,7 @@ void SelectSCFile::stopProgress()
 
 void SelectSCFile::showWrongNamFile()
 {
+    converting = false;
     stopProgress();
     stopTimer (answerTimerId);
     showAlertOneButton (juce::translate ("Wrong .nam File"), {}, juce::translate ("OK"));
@@ -279,6 +283,7 @@ void SelectSCFile::showWrongNamFile()
 
 void SelectSCFile::abortImport()
 {
+    converting = false;
     stopProgress();
     stopTimer (answerTimerId);
     PresetManager::getInstance()->busy = 0;
@@ -297,14 +302,17 @@ void SelectSCFile::deviceDisconnected()
 
 void SelectSCFile::handleCommandMessage (int command)
 {
+    // Before this Load's upload the unit's answer can only be a late one to an earlier upload.
+    if (converting && (command == CMD_TRANSFER_FINISHED || command == CMD_TRANSFER_FAILED))
+        return;
+    // A window of an earlier Load that ends late leaves the current one alone.
+    if ((command == CMD_PROGRESS_FINISHED || command == CMD_PROGRESS_CANCELLED) && progressThread.get() != nullptr)
+        return;
     PresetManager::getInstance()->busy = 0;
     switch (command)
     {
         case CMD_PROGRESS_CANCELLED:
         case CMD_PROGRESS_FINISHED:
-            // A window of an earlier Load that ends late leaves the current one alone.
-            if (progressThread.get() != nullptr)
-                break;
             if (command == CMD_PROGRESS_CANCELLED)
                 cancelRun();
             progressThread = nullptr;

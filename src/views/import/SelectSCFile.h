@@ -115,6 +115,8 @@ private:
     juce::WeakReference<ProgressThread> progressThread;
     std::shared_ptr<std::atomic<bool>> cancelFlag = std::make_shared<std::atomic<bool>> (false);
     int runNumber = 0;
+    /** From Load until the run's block is sent or the run ends. */
+    bool converting = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SelectSCFile)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SelectSCFile)

@@ -45,8 +45,9 @@ void MainView::openKnobSettingsDialog()
 
 void MainView::openCtrlSettingsDialog()
 {
+    // The CTRL 4 tab stands below the window of 200 high; a window 250 high holds it.
     auto* panel = new ZRCTRLView();
-    openPanelWindow (" CTRL Settings ", panel, *panel, 500.0f, 200.0f);
+    openPanelWindow (" CTRL Settings ", panel, *panel, 500.0f, panel->getTab (3).isVisible() ? 250.0f : 200.0f);
 }
 
 void MainView::openExpSettingsDialog()

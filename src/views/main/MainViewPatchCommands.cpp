@@ -47,12 +47,14 @@ void MainView::openInputNameWindow (const juce::String& title, const juce::Strin
     showChildWindowModally (window, inputNameWindowWidth (s), (int) (200.0f * s));
 }
 
-void MainView::editStyleRequested (int location, juce::String)
+void MainView::editStyleRequested (int, juce::String)
 {
     const auto title = juce::translate ("Edit Style");
     auto* window = new EditStyleWindow (title, dialogBackground, this);
     window->getContent().listeners.addIfNotAlreadyThere (this);
-    window->getContent().setPreset (PresetManager::getInstance()->getPatch (location));
+    // The editor's choices go to the edit buffer (the list offers it for the current patch
+    // only), so it shows the edit buffer's style, not the stored one.
+    window->getContent().setPreset (PresetManager::getInstance()->getEditBuffer());
     showChildWindowModally (window, 400.0f, 200.0f, ConstVar::getInstance()->getUiScale());
 }
 

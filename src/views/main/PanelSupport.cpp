@@ -70,10 +70,25 @@ juce::Array<ParamItem> listParams (const AlgorithmModel& algorithm)
     }
     return items;
 }
-void drawPanelPicture (juce::Graphics& g, const juce::Image& picture, int width, int heightBasis)
+juce::Rectangle<int> pictureBounds (const juce::Image& picture, int x, int y, int width, int heightBasis)
+{
+    if (! picture.isValid())
+        return {};
+    return { x, y, width, heightBasis * picture.getHeight() / picture.getWidth() };
+}
+
+juce::Rectangle<int> windowPictureBounds (const juce::Image& picture, float x, float y, float width,
+                                          float heightBasis)
+{
+    const float s = ConstVar::getInstance()->getUiScale();
+    const auto px = [s] (float v) { return (int) (v * s); };
+    return pictureBounds (picture, px (x), px (y), px (width), px (heightBasis));
+}
+
+void drawPanelPicture (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<int> bounds)
 {
     if (picture.isValid())
-        g.drawImage (picture, 5, 5, width, heightBasis * picture.getHeight() / picture.getWidth(),
+        g.drawImage (picture, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(),
                      0, 0, picture.getWidth(), picture.getHeight());
 }
 } // namespace panels

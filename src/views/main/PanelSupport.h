@@ -41,9 +41,17 @@ struct ParamItem
 };
 juce::Array<ParamItem> listParams (const AlgorithmModel& algorithm);
 
-/** Draws a panel's picture whole at (5, 5), width wide and as high as heightBasis keeps its
-    proportions (whole pixels); nothing for a missing picture. */
-void drawPanelPicture (juce::Graphics& g, const juce::Image& picture, int width, int heightBasis);
+/** Where a panel's picture lies: from (x, y), width wide and heightBasis × picture height /
+    picture width high, in whole pixels; empty for a missing picture. */
+juce::Rectangle<int> pictureBounds (const juce::Image& picture, int x, int y, int width, int heightBasis);
+
+/** The bounds of a picture drawn at the size it has in its panel's own window: pictureBounds
+    of the design values times the interface scale. */
+juce::Rectangle<int> windowPictureBounds (const juce::Image& picture, float x, float y, float width,
+                                          float heightBasis);
+
+/** Draws the picture whole over the bounds; nothing for a missing picture. */
+void drawPanelPicture (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<int> bounds);
 } // namespace panels
 
 /** Keeps the window a panel is shown in, set by whoever opens it. */

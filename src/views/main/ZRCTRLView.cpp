@@ -212,11 +212,26 @@ void ZRCTRLView::selectTab()
         tabs[i]->setToggleState (i == selectedCtrl, juce::dontSendNotification);
 }
 
+juce::String ZRCTRLView::getPictureName() const
+{
+    return tabs[3]->isVisible() ? "preset_bg_ctrl4.png" : "preset_bg_ctrl.png";
+}
+
+// The picture keeps the size it has in the one-panel window (a panel 498 wide, 168 high or,
+// with the CTRL 4 tab, 218 high) in every host, so that its frames stay around the tabs and tiles.
+juce::Rectangle<int> ZRCTRLView::getPictureBounds() const
+{
+    const auto picture = ResLoader::getInstance()->getImage (getPictureName());
+    if (! picture.isValid())
+        return {};
+    const float s = ConstVar::getInstance()->getUiScale();
+    const auto px = [s] (float v) { return (int) (v * s); };
+    return { px (8), px (8), px (482), px (tabs[3]->isVisible() ? 202.0f : 152.0f) };
+}
+
 void ZRCTRLView::paint (juce::Graphics& g)
 {
-    const auto picture = ResLoader::getInstance()->getImage ("preset_bg_ctrl.png");
-    if (picture.isValid())
-        g.drawImage (picture, 8, 8, getWidth() - 16, getHeight() - 16, 0, 0, picture.getWidth(), picture.getHeight());
+    panels::drawPanelPicture (g, ResLoader::getInstance()->getImage (getPictureName()), getPictureBounds());
 }
 
 void ZRCTRLView::resized()

@@ -64,6 +64,11 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** The panel's picture: with a frame for the CTRL 4 tab when that tab is shown. */
+    juce::String getPictureName() const;
+    /** Where paint draws the picture. */
+    juce::Rectangle<int> getPictureBounds() const;
+
     // Read access for tests.
     juce::TextButton& getTab (int index) { return *tabs[index]; }
     ZRCTRLModuleItem& getTile (int moduleId) { return *tiles[moduleId]; }

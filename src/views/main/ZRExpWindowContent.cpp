@@ -322,10 +322,18 @@ void ZRExpWindowContent::mouseDown (const juce::MouseEvent&)
     armed = true;
 }
 
+// The picture keeps the size it has in the one-panel window (590 x 295, a panel 588 wide) in
+// every host, so that its captions stay beside the lists.
+juce::Rectangle<int> ZRExpWindowContent::getPictureBounds() const
+{
+    return panels::windowPictureBounds (ResLoader::getInstance()->getImage (juce::translate ("preset_bg_exp.png")),
+                                        5, 5, 578, 588);
+}
+
 void ZRExpWindowContent::paint (juce::Graphics& g)
 {
     panels::drawPanelPicture (g, ResLoader::getInstance()->getImage (juce::translate ("preset_bg_exp.png")),
-                              getWidth() - 10, getWidth());
+                              getPictureBounds());
 }
 
 void ZRExpWindowContent::resized()

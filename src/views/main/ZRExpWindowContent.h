@@ -34,6 +34,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** Where paint draws the panel's picture. */
+    juce::Rectangle<int> getPictureBounds() const;
+
     // Read access for tests.
     juce::TextButton& getPageButton (int page) { return *pageButtons[page]; }
     int getPageBase() const { return pageBase; }

@@ -103,11 +103,22 @@ void ZRFXLOOPView::sendPatchSetting (int selector, int value)
     PresetManager::getInstance()->setPatchSetting (&record, 1);
 }
 
+namespace
+{
+juce::Image fxLoopPicture()
+{
+    return juce::ImageCache::getFromFile (juce::File (getResourcePath() + "Background/" + juce::translate ("bg_fxloop.png")));
+}
+} // namespace
+
+juce::Rectangle<int> ZRFXLOOPView::getPictureBounds() const
+{
+    return panels::pictureBounds (fxLoopPicture(), 5, 5, getWidth() - 10, getWidth() - 10);
+}
+
 void ZRFXLOOPView::paint (juce::Graphics& g)
 {
-    const auto picture = juce::ImageCache::getFromFile (
-        juce::File (getResourcePath() + "Background/" + juce::translate ("bg_fxloop.png")));
-    panels::drawPanelPicture (g, picture, getWidth() - 10, getWidth() - 10);
+    panels::drawPanelPicture (g, fxLoopPicture(), getPictureBounds());
 }
 
 void ZRFXLOOPView::resized()
@@ -118,5 +129,5 @@ void ZRFXLOOPView::resized()
     returnSlider.setBounds (px (82), px (70), px (180), px (16));
     modeButton.setBounds (px (80), px (100), px (100), px (25));
     for (auto* slider : { &sendSlider, &returnSlider })
-        slider->setTextBoxStyle (juce::Slider::TextBoxRight, false, 30, 16);
+        slider->setTextBoxStyle (juce::Slider::TextBoxRight, false, px (30), px (16));
 }

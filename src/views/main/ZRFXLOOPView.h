@@ -32,6 +32,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** Where paint draws the panel's picture. */
+    juce::Rectangle<int> getPictureBounds() const;
+
     // Read access for tests.
     juce::Slider& getSendSlider() { return sendSlider; }
     juce::Slider& getReturnSlider() { return returnSlider; }

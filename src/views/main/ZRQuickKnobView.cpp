@@ -177,10 +177,18 @@ void ZRQuickKnobView::sendQuickKnob (int knob, int target, int paramIndex)
     PresetManager::getInstance()->setQuickKnob (&record, 1);
 }
 
+// The picture keeps the size it has in the one-panel window (400 x 180, a panel 398 wide) in
+// every host, so that its captions stay beside the buttons.
+juce::Rectangle<int> ZRQuickKnobView::getPictureBounds() const
+{
+    return panels::windowPictureBounds (ResLoader::getInstance()->getImage (juce::translate ("preset_bg_knob.png")),
+                                        5, 5, 388, 388);
+}
+
 void ZRQuickKnobView::paint (juce::Graphics& g)
 {
     panels::drawPanelPicture (g, ResLoader::getInstance()->getImage (juce::translate ("preset_bg_knob.png")),
-                              getWidth() - 10, getWidth() - 10);
+                              getPictureBounds());
 }
 
 void ZRQuickKnobView::resized()

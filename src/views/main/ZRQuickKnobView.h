@@ -40,6 +40,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** Where paint draws the panel's picture. */
+    juce::Rectangle<int> getPictureBounds() const;
+
     // Read access for tests.
     juce::TextButton& getKnobButton (int knob) { return *buttons[knob]; }
     const QuickKnobRecord& getKnobRecord (int knob) const { return records[knob]; }

@@ -130,10 +130,21 @@ void FSSettings::systemSettingsChanged (SystemSettingsRecord* r)
 {
     if (r == nullptr)
         return;
+    const int previous = mode;
     mode = (int16_t) r->fsMode;
     for (int m = 0; m < modeButtons.size(); ++m)
         modeButtons[m]->setToggleState (m == mode, juce::dontSendNotification);
     updateEnabling();
+    // The footswitch records of this push came before the settings and were taken for the
+    // old mode.
+    if (mode != previous)
+        refillFromManager();
+}
+
+void FSSettings::refillFromManager()
+{
+    if (modeHasRecord())
+        footswitchChanged (&PresetManager::getInstance()->footswitches[mode], true);
 }
 
 void FSSettings::updateEnabling()
@@ -190,8 +201,7 @@ void FSSettings::clickMode (int m)
     mode = m;
     fsf::sendSystemParam (SYS_FS_MODE, mode);
     updateEnabling();
-    auto* manager = PresetManager::getInstance();
-    footswitchChanged (&manager->footswitches[mode], true);
+    refillFromManager();
 }
 
 int FSSettings::showListMenu (const juce::StringArray& items, int current, juce::Button& target)

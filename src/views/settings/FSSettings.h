@@ -47,6 +47,8 @@ private:
     bool modeHasRecord() const { return mode >= 0 && mode < kNumFootswitchRecords; }
     void updateEnabling();
     void clickMode (int m);
+    /** Shows the manager's footswitch record of the page's mode. */
+    void refillFromManager();
     int showListMenu (const juce::StringArray& items, int current, juce::Button& target);
 
     SettingTabLookAndFeel modeLook;

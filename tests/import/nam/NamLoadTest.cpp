@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -366,6 +367,70 @@ TEST (NamLoad, TheTestModelsLoadWithTheirShapes)
     const auto lstm = nam::get_dsp (noRate);
     EXPECT_EQ (lstm->GetExpectedSampleRate(), nam::NAM_UNKNOWN_EXPECTED_SAMPLE_RATE);
     EXPECT_EQ (lstm->GetPrewarmSamples(), 1);
+}
+
+TEST (NamLoad, LstmRatesWhosePrewarmLengthDoesNotFitAreRefused)
+{
+    const auto withCondition = [] (const json& lstm) {
+        auto model = namtest::waveNetModel();
+        model["sample_rate"] = lstm["sample_rate"];
+        model["config"]["condition_dsp"] = lstm;
+        return model;
+    };
+    // The rate is read as a float: half of 9.2e18 so read is just below 2^62.
+    const struct { double rate; long long prewarm; } table[] = {
+        { 9.2e18, (long long) (0.5 * (double) 9.2e18f) },
+        { -9.2e18, 1 },
+        { 9.3e18, -1 },
+        { -9.3e18, -1 },
+        { 3e38, -1 },
+        { -3e38, -1 },
+    };
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (row.rate);
+        auto lstm = namtest::lstmModel();
+        lstm["sample_rate"] = row.rate;
+        for (const auto& model : { lstm, withCondition (lstm) })
+        {
+            const auto error = loadError (model);
+            if (row.prewarm < 0)
+            {
+                EXPECT_NE (error.find ("gives a prewarm length beyond 4611686018427387904 samples"), std::string::npos)
+                    << (error.empty() ? "loaded" : error);
+            }
+            else
+            {
+                EXPECT_EQ (error, "");
+            }
+        }
+        if (row.prewarm >= 0)
+        {
+            EXPECT_EQ (nam::get_dsp (lstm)->GetPrewarmSamples(), row.prewarm);
+        }
+    }
+}
+
+TEST (NamRun, PrewarmStopsBeforeABlockOnceCancelled)
+{
+    // The LSTM's state moves with every prewarm sample, so its output tells how far it went.
+    const std::vector<float> input { 0.25f, -0.5f, 0.75f };
+    const auto fresh = run (*loadWithoutPrewarm (namtest::lstmModel()), input);
+    auto warmed = nam::get_dsp (namtest::lstmModel());
+    const auto afterPrewarm = run (*warmed, input);
+    ASSERT_NE (fresh, afterPrewarm);
+
+    std::atomic<bool> cancel { true };
+    auto stopped = loadWithoutPrewarm (namtest::lstmModel());
+    stopped->Reset (48000.0, 64);
+    EXPECT_FALSE (stopped->prewarm (&cancel));
+    EXPECT_EQ (run (*stopped, input, false), fresh);
+
+    cancel = false;
+    auto finished = loadWithoutPrewarm (namtest::lstmModel());
+    finished->Reset (48000.0, 64);
+    EXPECT_TRUE (finished->prewarm (&cancel));
+    EXPECT_EQ (run (*finished, input, false), afterPrewarm);
 }
 
 TEST (NamLoad, BuffersBeyondTheBoundAreRefusedAtReset)

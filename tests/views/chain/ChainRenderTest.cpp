@@ -1,9 +1,10 @@
-// Renders of the chain, the algorithm list and the parameter panel for review, in English and
-// Chinese at two scales. They assert only that a picture was written.
+// Renders of the chain, the algorithm list and the parameter panel for review, in the three
+// languages at two scales. They assert only that a picture was written.
 #include "views/chain/ChainTestSupport.h"
 
 #include "app/DefaultLookAndFeel.h"
 #include "controls/ResLoader.h"
+#include "harness/MenuRenders.h"
 
 using namespace chain_test;
 
@@ -35,34 +36,6 @@ struct ScopedLanguage
     std::unique_ptr<DefaultLookAndFeel> look;
 };
 
-/** The host with a menu drawn where it opened, the way the menu look paints it. */
-juce::File renderWithMenu (juce::Component& host, const juce::PopupMenu& menu, juce::Point<int> at,
-                           juce::LookAndFeel& menuLook, const juce::String& name)
-{
-    auto image = host.createComponentSnapshot (host.getLocalBounds(), true, 1.0f);
-    juce::Graphics g (image);
-    const int itemHeight = 24, width = 170;
-    const int height = menu.getNumItems() * itemHeight + 8;
-    g.saveState();
-    g.setOrigin (at);
-    g.reduceClipRegion (0, 0, width, height);
-    menuLook.drawPopupMenuBackground (g, width, height);
-    int y = 4;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        menuLook.drawPopupMenuItem (g, { 0, y, width, itemHeight }, false, item.isEnabled, false, false, false,
-                                    item.text, {}, nullptr, nullptr);
-        y += itemHeight;
-    }
-    g.restoreState();
-    auto file = testing_support::outputFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat().writeImageToStream (image, stream);
-    return file;
-}
-
 struct ChainRenderTest : ChainRig
 {
 };
@@ -70,7 +43,7 @@ struct ChainRenderTest : ChainRig
 
 TEST_F (ChainRenderTest, ChainListsAndPanelsForReview)
 {
-    for (auto* language : { "en", "cn" })
+    for (auto* language : { "en", "cn", "ja" })
     {
         ScopedLanguage scoped (language);
         for (float scale : { 1.0f, 0.8f })
@@ -106,8 +79,11 @@ TEST_F (ChainRenderTest, ChainListsAndPanelsForReview)
             testing_support::runFor (10);
             ASSERT_EQ (menus.size(), 1u);
             const auto listArea = h.moduleView.getBounds();
-            EXPECT_TRUE (renderWithMenu (h, menus[0], { listArea.getX() + 60, listArea.getY() + (int) (200 * scale) },
-                                         h.moduleView.menuLook, "chain_" + tag + "_cab_list").existsAsFile());
+            const auto at = h.localPointToGlobal (juce::Point<int> (listArea.getX() + 60, listArea.getY() + (int) (200 * scale)));
+            EXPECT_TRUE (testing_support::showMenuForReview (
+                { menus[0], juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }) }, {}));
+            EXPECT_TRUE (testing_support::renderWithMenus (h, "chain_" + tag + "_cab_list").existsAsFile());
+            testing_support::closeMenus();
 
             // AMP's list with the amplifier clones that FX2's clone makes unusable.
             patch->modules[MODULE_FX2].algorithmCode = 0x0F000006;

@@ -254,3 +254,89 @@ TEST (PatchDrop, FileDrops)
         }
     }
 }
+
+TEST (PatchDrop, UnsavedEditsAskBeforeAnythingIsSent)
+{
+    // Patches 2 and 3 dropped between the rows of 6 and 7 while patch 5 holds unsaved edits
+    // named "Edited"; the moves leave the old 5 at location 3 and the old 6 at 4.
+    const Log moves { "move 3 7", "move 2 6", "commit" };
+    const auto with = [] (Log first, const Log& rest, const std::string& last)
+    {
+        first.insert (first.end(), rest.begin(), rest.end());
+        first.push_back (last);
+        return first;
+    };
+    struct Case
+    {
+        const char* name;
+        bool clickedBefore;   // an earlier click to patch 6 answered "Change Patch" with the toggle ticked
+        int answer;
+        bool toggle;
+        int alerts;
+        Log unit;
+        juce::String currentName;   // of the current patch afterwards, at the unit and in the editor
+        bool waited;
+    };
+    const std::vector<Case> cases = {
+        { "cancel",                       false, 0, false, 1, {},                                       {},       false },
+        { "cancel with the toggle",       false, 0, true,  1, {},                                       {},       false },
+        { "change patch",                 false, 1, false, 1, with ({}, moves, "select 3"),             "P005",   false },
+        { "save and change patch",        false, 2, false, 1, with ({ "save 5" }, moves, "select 3"),   "Edited", true },
+        { "remembered from a click",      true,  0, false, 1, with ({}, moves, "select 4"),             "P006",   false },
+    };
+    for (auto& c : cases)
+    {
+        PatchListRig rig;
+        auto& m = *rig.manager;
+        if (c.clickedBefore)
+        {
+            m.editBufferModified = 1;
+            rig.alertAnswers = { 1 };
+            rig.tickToggle = true;
+            rig.clickRow (6, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+            ASSERT_EQ (m.getCurrentPatch(), 6) << c.name;
+            rig.tickToggle = false;
+        }
+        rig.unitLog();
+        writePatchName (m.getEditBuffer()->header, "Edited");
+        m.editBufferModified = 1;
+        rig.alertAnswers = { c.answer };
+        rig.tickToggle = c.toggle;
+        const int currentBefore = m.getCurrentPatch();
+        const auto unitBefore = rig.unitNames();
+
+        m.setSelection ({ 2, 3 });
+        const auto before = rig.rig.clock.nowMs();
+        rig.view->tree.rootItem->itemDropped (rowDrag(), 7);
+        const auto waited = rig.rig.clock.nowMs() - before;
+
+        ASSERT_EQ ((int) rig.alerts.size(), c.alerts) << c.name;
+        EXPECT_EQ (rig.alerts.back().title, "Save Preset") << c.name;
+        EXPECT_EQ (rig.alerts.back().buttons, juce::StringArray ("Cancel", "Change Patch", "Save And Change Patch")) << c.name;
+        EXPECT_EQ (rig.unitLog(), c.unit) << c.name;
+        EXPECT_EQ (waited >= 300, c.waited) << c.name;
+        if (c.unit.empty())
+        {
+            // Nothing moved, the edits and the dragged rows' selection stay.
+            EXPECT_EQ (rig.unitNames(), unitBefore) << c.name;
+            EXPECT_EQ (m.getCurrentPatch(), currentBefore) << c.name;
+            EXPECT_EQ (m.editBufferModified, 1) << c.name;
+            EXPECT_EQ (readPatchName (m.getEditBuffer()->header), "Edited") << c.name;
+            EXPECT_EQ (m.getSelection(), (PatchSelection { 2, 3 })) << c.name;
+            for (int row = 0; row < 8; ++row)
+            {
+                auto* item = dynamic_cast<ZRValueTreeItem*> (rig.view->tree.rootItem->getSubItem (row));
+                EXPECT_EQ ((int) item->getNode()["selected"], row == 2 || row == 3 ? 1 : 0) << c.name << " row " << row;
+            }
+            continue;
+        }
+        // The unit's late confirmation of the save names the saved patch where it stands now.
+        ASSERT_TRUE (rig.rig.settle()) << c.name;
+        EXPECT_EQ (rig.editorNames(), rig.unitNames()) << c.name;
+        const int current = m.getCurrentPatch();
+        EXPECT_EQ (rig.unitNames()[current], c.currentName) << c.name;
+        EXPECT_EQ (rig.editorNames()[current], c.currentName) << c.name;
+        EXPECT_EQ (readPatchName (m.getEditBuffer()->header), c.currentName) << c.name;
+        EXPECT_EQ (m.editBufferModified, 0) << c.name;
+    }
+}

@@ -232,3 +232,49 @@ TEST (PatchTree, UnsavedChangesQuestion)
         }
     }
 }
+
+TEST (PatchTree, CancelLeavesTheSelectionOnTheCurrentPatch)
+{
+    struct Reported : UpdateUIListener
+    {
+        std::vector<std::vector<int>> selections;
+        void selectionChanged (const PatchSelection& s) override { selections.push_back ({ s.begin(), s.end() }); }
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void (PatchListRig&)> ask;
+    };
+    const std::vector<Case> cases = {
+        { "click on another row",       [] (PatchListRig& r) { r.clickRow (8, left); } },
+        { "right click on another row", [] (PatchListRig& r) { r.clickRow (8, right); } },
+        { "down key",                   [] (PatchListRig& r) { r.pressKey (juce::KeyPress::downKey); } },
+    };
+    for (auto& c : cases)
+    {
+        PatchListRig rig;
+        Reported reported;
+        rig.manager->addUpdateUIListener (&reported);
+        rig.manager->editBufferModified = 1;
+        rig.alertAnswers = { 0 };
+        c.ask (rig);
+        ASSERT_EQ (rig.alerts.size(), 1u) << c.name;
+        EXPECT_EQ (selectionOf (*rig.manager), std::vector<int> { 5 }) << c.name;
+        ASSERT_FALSE (reported.selections.empty()) << c.name;
+        EXPECT_EQ (reported.selections.back(), std::vector<int> { 5 }) << c.name;
+        EXPECT_EQ (rig.unitLog(), Log {}) << c.name;
+        EXPECT_TRUE (rig.menus.empty()) << c.name;
+
+        // The rows the list shows after its refresh match the set.
+        rig.view->setCurrentPreset (rig.manager->getEditBuffer());
+        rig.view->refreshPresetList();
+        for (int row : { 4, 5, 6, 8 })
+            EXPECT_EQ ((int) rowItem (rig, row)->getNode()["selected"], row == 5 ? 1 : 0) << c.name << " row " << row;
+
+        // A drag of the current row moves the current patch, not the row clicked before.
+        rig.alertAnswers = { 1 };
+        rig.view->tree.rootItem->itemDropped ({ juce::var ("Drag Demo"), nullptr, {} }, 0);
+        EXPECT_EQ (rig.unitLog(), (Log { "move 5 0", "commit", "select 0" })) << c.name;
+        rig.manager->removeUpdateUIListener (&reported);
+    }
+}

@@ -5,6 +5,7 @@
 #include "controls/MenuChoice.h"
 #include "import/nam/NamTestModels.h"
 #include "model/DataManager.h"
+#include "model/MainCommand.h"
 #include "views/import/LoadSCWindow.h"
 
 #include <gtest/gtest.h>
@@ -89,12 +90,51 @@ struct BlockSpoiler
     AppRig& rig;
 };
 
+/** Counts the unit's clone slot reports as the views hear them. */
+struct CloneStateReports : UpdateUIListener
+{
+    CloneStateReports() { PresetManager::getInstance()->addUpdateUIListener (this); }
+    ~CloneStateReports() override { PresetManager::getInstance()->removeUpdateUIListener (this); }
+    void cloneStateChanged (bool) override { ++count; }
+    int count = 0;
+};
+
+/** Returns once the messages posted so far have been served. */
+void serveQueuedMessages (AppRig& rig)
+{
+    auto served = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([served] { *served = true; });
+    ASSERT_TRUE (rig.waitFor ([&] { return served->load(); }));
+}
+
+/** The unit reports the clone slot set or not; returns once the commands the report posts to
+    the windows have been served. */
+void unitReportsCloneState (AppRig& rig, CloneStateReports& reports, int slot, bool set)
+{
+    const int before = reports.count;
+    main_view_test::unitReports (rig, 0x1014, { (uint8_t) slot, 0, (uint8_t) (set ? 1 : 0), 0, 0, 0, 0, 0 });
+    ASSERT_TRUE (rig.waitFor ([&] { return reports.count > before; }));
+    serveQueuedMessages (rig);
+}
+
 /** Presses Load and waits until the new run has started. */
 void loadAgain (AppRig& rig, SelectSCFile& content)
 {
     const auto previous = content.getCancelFlag();
     content.getLoadButton().triggerClick();
     EXPECT_TRUE (rig.waitFor ([&] { return content.getCancelFlag() != previous; }));
+}
+
+/** Presses Load with the unit leaving the upload unanswered; returns once the upload is out
+    and the 8000 ms wait runs. The unit answers the uploads after it. */
+void loadWithoutAnswer (AppRig& rig, SelectSCFile& content)
+{
+    rig.records.cloneUploadAnswer = virtual_unit::UnitRecords::UploadAnswer::silent;
+    const auto sent = receivedRecords (rig, 0x1013).size();
+    content.getLoadButton().triggerClick();
+    ASSERT_TRUE (rig.waitFor ([&] { return receivedRecords (rig, 0x1013).size() == sent + 1; }, conversionMs));
+    ASSERT_TRUE (rig.waitFor ([&] { return content.getTimerInterval (SelectSCFile::answerTimerId) == 8000; }));
+    rig.records.cloneUploadAnswer = virtual_unit::UnitRecords::UploadAnswer::accept;
 }
 
 /** The clone window the choice opened, for the code. */
@@ -386,6 +426,110 @@ TEST (CloneImportApp, UnitLostDialogClosedOrLoadPressedTwiceMidRun)
     EXPECT_TRUE (dialogs.titles.isEmpty()) << dialogs.titles.joinIntoString (",");
 }
 
+TEST (CloneImportApp, LateAnswerLeavesARunningConversionAlone)
+{
+    AppRig rig (firmware120());
+    auto* view = showMainView (rig);
+    ASSERT_NE (view, nullptr);
+    const auto modelFile = smallModel (rig);
+    Dialogs dialogs (modelFile);
+    CloneStateReports reports;
+    clearReceived (rig);
+    auto* window = openCloneWindow (cloneBase + 3);
+    ASSERT_NE (window, nullptr);
+    auto& content = window->getContent();
+
+    // The first upload gets no answer in time.
+    ASSERT_NO_FATAL_FAILURE (loadWithoutAnswer (rig, content));
+    const auto firstSum = content.getByteSum();
+    content.timerCallback (SelectSCFile::answerTimerId);
+    ASSERT_TRUE (rig.waitFor ([&] { return dialogs.titles.contains ("Import timeout! Please try again."); }));
+
+    // Another model in the same file, so that the second upload has another sum.
+    auto louder = namtest::waveNetModel();
+    louder["weights"].back() = 0.05;
+    writeModel (modelFile, louder);
+    {
+        ModelRunGate gate (rig);
+        loadAgain (rig, content);
+        ASSERT_TRUE (rig.waitFor ([&] { return gate.blocks.load() > 0; }, conversionMs));
+        const auto flag = content.getCancelFlag();
+        for (const bool set : { true, false })
+        {
+            SCOPED_TRACE (set);
+            const auto busy = PresetManager::getInstance()->busy;
+            unitReportsCloneState (rig, reports, 3, set);
+            ASSERT_EQ (findWindow<LoadSCWindow>(), window);
+            EXPECT_NE (content.getProgressWindow(), nullptr);
+            EXPECT_FALSE (flag->load());
+            EXPECT_EQ (content.getTimerInterval (SelectSCFile::answerTimerId), 180000);
+            EXPECT_EQ (PresetManager::getInstance()->busy, busy);
+        }
+        EXPECT_FALSE (dialogs.titles.contains ("Load success!"));
+        EXPECT_FALSE (dialogs.titles.contains ("Update error!"));
+        EXPECT_FALSE (namesOfCode (cloneBase + 3).joinIntoString (",").contains ("Tiny Amp"));
+        gate.held = false;
+        ASSERT_TRUE (rig.waitFor ([&] { return dialogs.titles.contains ("Load success!"); }, conversionMs));
+    }
+    EXPECT_EQ (receivedRecords (rig, 0x1013).size(), 2);
+    EXPECT_EQ (dialogs.titles.joinIntoString (",").indexOf ("Load success!"), dialogs.titles.joinIntoString (",").lastIndexOf ("Load success!"));
+    EXPECT_EQ (unitSlotName (rig, false, 3), "Tiny Amp");
+    expectEntriesNamed (cloneBase + 3, "Tiny Amp", 1);
+    uint32_t unitSum = 0;
+    {
+        const std::lock_guard<std::mutex> lock (rig.records.getLock());
+        unitSum = rig.records.clones[3].value;
+    }
+    EXPECT_NE (unitSum, firstSum);
+    for (const char* module : { "FX1", "FX2", "AMP" })
+        for (auto* entry : DataManager::getInstance()->getAlgorithms (module))
+            EXPECT_TRUE (entry->code != cloneBase + 3 || entry->slotValue == unitSum) << module;
+    EXPECT_EQ (view->getNumChildWindows(), 0);
+}
+
+TEST (CloneImportApp, WindowOfAnEarlierLoadEndingLateLeavesTheNextOneAlone)
+{
+    AppRig rig (firmware120());
+    auto* view = showMainView (rig);
+    ASSERT_NE (view, nullptr);
+    Dialogs dialogs (smallModel (rig));
+    clearReceived (rig);
+    auto* window = openCloneWindow (cloneBase + 3);
+    ASSERT_NE (window, nullptr);
+    auto& content = window->getContent();
+
+    // The first upload gets no answer.
+    ASSERT_NO_FATAL_FAILURE (loadWithoutAnswer (rig, content));
+    const juce::WeakReference<ProgressThread> firstWindow (content.getProgressWindow());
+    ASSERT_NE (firstWindow.get(), nullptr);
+    {
+        ModelRunGate gate (rig);
+        // The time-out and Load again before the first window's next tick: that window ends,
+        // and posts 257, while the second conversion runs.
+        content.handleCommandMessage (CMD_TRANSFER_TIMEOUT);
+        content.buttonClicked (&content.getLoadButton());
+        auto* secondWindow = content.getProgressWindow();
+        ASSERT_NE (secondWindow, nullptr);
+        const auto flag = content.getCancelFlag();
+        ASSERT_TRUE (rig.waitFor ([&] { return firstWindow.get() == nullptr; }));
+        serveQueuedMessages (rig);
+        ASSERT_TRUE (rig.waitFor ([&] { return gate.blocks.load() > 0; }, conversionMs));
+
+        EXPECT_EQ (content.getProgressWindow(), secondWindow);
+        EXPECT_EQ (PresetManager::getInstance()->busy, 1);
+        EXPECT_EQ (content.getTimerInterval (SelectSCFile::answerTimerId), 180000);
+        EXPECT_FALSE (flag->load());
+        EXPECT_EQ (receivedRecords (rig, 0x1013).size(), 1);
+        gate.held = false;
+        ASSERT_TRUE (rig.waitFor ([&] { return dialogs.titles.contains ("Load success!"); }, conversionMs));
+    }
+    EXPECT_TRUE (dialogs.titles.contains ("Import timeout! Please try again."));
+    EXPECT_EQ (receivedRecords (rig, 0x1013).size(), 2);
+    EXPECT_EQ (unitSlotName (rig, false, 3), "Tiny Amp");
+    EXPECT_EQ (PresetManager::getInstance()->busy, 0);
+    EXPECT_EQ (view->getNumChildWindows(), 0);
+}
+
 TEST (CloneImportApp, SilentModelOrRejectedBlockShowsWrongNamFile)
 {
     AppRig rig (firmware120());
@@ -394,20 +538,26 @@ TEST (CloneImportApp, SilentModelOrRejectedBlockShowsWrongNamFile)
     auto silent = namtest::linearModel();
     silent["weights"] = { 0.0, 0.0, 0.0, 0.0 };
     const auto quiet = writeModel (rig.home.home().getChildFile ("quiet.nam"), silent);
+    auto twoOutputs = namtest::linearModel();
+    twoOutputs["config"]["out_channels"] = 2;
+    auto overflowing = namtest::linearModel();
+    overflowing["weights"] = { 3e38, 3e38, 3e38, 3e38 };
     Dialogs dialogs (quiet);
     clearReceived (rig);
 
-    struct Case { const char* what; std::function<void (CloneBlock&)> spoil; };
+    struct Case { const char* what; juce::File model; std::function<void (CloneBlock&)> spoil; };
     const Case cases[] = {
-        { "silent model", {} },
-        { "broken seal", [] (CloneBlock& b) { b.crc ^= 1; } },
-        { "byte 19 set", [] (CloneBlock& b) { b.reserved19 = 1; b.crc = cloneBlockCrc (&b); } },
+        { "silent model", quiet, {} },
+        { "two output channels", writeModel (rig.home.home().getChildFile ("stereo.nam"), twoOutputs), {} },
+        { "output not finite", writeModel (rig.home.home().getChildFile ("overflow.nam"), overflowing), {} },
+        { "broken seal", smallModel (rig), [] (CloneBlock& b) { b.crc ^= 1; } },
+        { "byte 19 set", smallModel (rig), [] (CloneBlock& b) { b.reserved19 = 1; b.crc = cloneBlockCrc (&b); } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         dialogs.titles.clear();
-        dialogs.chosen = c.spoil ? smallModel (rig) : quiet;
+        dialogs.chosen = c.model;
         BlockSpoiler spoiler (rig, c.spoil);
         auto* window = openCloneWindow (cloneBase);
         ASSERT_NE (window, nullptr);

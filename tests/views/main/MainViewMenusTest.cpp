@@ -6,6 +6,7 @@
 #include "app/FirmwareTestFiles.h"
 #include "controls/Launch.h"
 #include "controls/MenuChoice.h"
+#include "harness/ShownMenus.h"
 #include "model/ConstVar.h"
 #include "model/DataManager.h"
 #include "model/LanguageIndex.h"
@@ -322,47 +323,65 @@ TEST (FirmwarePageFlow, UpdateFromTheSettingsWindowRunsWithThePendingFile)
     EXPECT_EQ (rig.model().getPendingFirmwarePath(), juce::String());
 }
 
+/** Opens the real main menu on the desktop and its "Language" submenu as a screen reader
+    would; returns the two menu windows. */
+juce::Array<juce::Component*> openLanguageSubmenu (MainView& view)
+{
+    using testing_support::shownMenuWindows;
+    view.showMainMenu();
+    if (! testing_support::runUntil ([&] { return shownMenuWindows().size() == 1; }, 5000))
+        return {};
+    if (auto* languageRow = testing_support::menuRow (*shownMenuWindows()[0], juce::translate ("Language")))
+        languageRow->getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::showMenu);
+    testing_support::runUntil ([&] { return shownMenuWindows().size() == 2; }, 3000);
+    return shownMenuWindows();
+}
+
 TEST (SettingsMenu, RendersTheMenuWithItsLanguageSubmenuForReview)
 {
     AppRig rig;
     auto* view = showMainView (rig);
     ASSERT_NE (view, nullptr);
 
-    // The real menu, shown on the desktop, its "Language" submenu opened as a screen reader
-    // would open it.
-    const auto menus = []
-    {
-        juce::Array<juce::Component*> found;
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* c = juce::Desktop::getInstance().getComponent (i))
-                if (c->getName() == "menu" && c->isShowing())
-                    found.add (c);
-        return found;
-    };
-    view->showMainMenu();
-    ASSERT_TRUE (testing_support::runUntil ([&] { return menus().size() == 1; }, 5000));
-    auto* mainMenu = menus()[0];
-    std::function<juce::Component* (juce::Component&)> findItem = [&] (juce::Component& c) -> juce::Component*
-    {
-        for (auto* child : c.getChildren())
-        {
-            if (auto* handler = child->getAccessibilityHandler())
-                if (handler->getTitle() == juce::translate ("Language"))
-                    return child;
-            if (auto* inner = findItem (*child))
-                return inner;
-        }
-        return nullptr;
-    };
-    auto* languageItem = findItem (*mainMenu);
-    ASSERT_NE (languageItem, nullptr);
-    languageItem->getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::showMenu);
-    testing_support::runUntil ([&] { return menus().size() == 2; }, 3000);
-    const auto shown = menus();
+    const auto shown = openLanguageSubmenu (*view);
     EXPECT_EQ (shown.size(), 2);
     for (int i = 0; i < shown.size(); ++i)
         EXPECT_TRUE (testing_support::renderToPng (*shown[i], "main-menu-" + juce::String (i)).existsAsFile());
     juce::PopupMenu::dismissAllActiveMenus();
     testing_support::runFor (100);
+}
+
+TEST (SettingsMenu, LanguageSubmenuTicksTheCurrentLanguageOnly)
+{
+    const struct { const char* code; int index; const char* current; } cases[] = {
+        { "en", LANGUAGE_ENGLISH, "English" }, { "cn", LANGUAGE_CHINESE, "Chinese" }, { "ja", LANGUAGE_JAPANESE, "Japanese" } };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        RigOptions options;
+        options.language = c.code;
+        AppRig rig (options);
+        auto* view = showMainView (rig);
+        ASSERT_NE (view, nullptr);
+        DataManager::getInstance()->languageIndex = c.index;   // the catalogue outlives the rigs
+
+        const auto shown = openLanguageSubmenu (*view);
+        ASSERT_EQ (shown.size(), 2);
+        auto& submenu = *shown[1];
+        EXPECT_TRUE (testing_support::renderToPng (submenu, "main-menu-language-" + juce::String (c.code)).existsAsFile());
+        const auto rows = testing_support::menuRows (submenu);
+        ASSERT_EQ (rows.size(), 3);
+        for (auto* row : rows)
+        {
+            const auto text = row->getAccessibilityHandler()->getTitle();
+            EXPECT_EQ (testing_support::rowShowsTick (submenu, *row), text == juce::translate (c.current)) << text;
+        }
+        // The main menu's rows show neither tick nor icon.
+        for (auto* row : testing_support::menuRows (*shown[0]))
+            EXPECT_FALSE (testing_support::rowShowsTick (*shown[0], *row)) << row->getAccessibilityHandler()->getTitle();
+        juce::PopupMenu::dismissAllActiveMenus();
+        testing_support::runFor (100);
+    }
+    DataManager::getInstance()->languageIndex = LANGUAGE_ENGLISH;
 }
 } // namespace

@@ -12,6 +12,15 @@ namespace main_view_test
 {
 using virtual_unit::Bytes;
 
+/** The options of an editor at the interface scale in the language. */
+inline app_test::RigOptions rigOptions (float scale, const juce::String& language = "en")
+{
+    app_test::RigOptions options;
+    options.scale = scale;
+    options.language = language;
+    return options;
+}
+
 /** Runs the editor until the patch read has ended and the main view is shown. */
 inline MainView* showMainView (app_test::AppRig& rig)
 {

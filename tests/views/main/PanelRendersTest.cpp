@@ -1,13 +1,13 @@
 #include "views/main/PanelTestSupport.h"
 
+#include "harness/MenuRenders.h"
+#include "link/ZRMIDIDeviceManager.h"
 #include "views/main/ZRCTRLView.h"
 #include "views/main/ZREXPSettingView.h"
 #include "views/main/ZRExpWindowContent.h"
 #include "views/main/ZRQuickKnobView.h"
 
 #include <gtest/gtest.h>
-
-#include <typeinfo>
 
 using namespace panel_test;
 using app_test::AppRig;
@@ -47,46 +47,11 @@ void setRenderFixture()
     for (int m = 0; m < 12; ++m)
         patch.modules[m].enabled = m % 3 != 1 ? 1 : 0;
 }
-
-/** The popup menu windows on the desktop, oldest first. */
-juce::Array<juce::Component*> menuWindows()
-{
-    juce::Array<juce::Component*> windows;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing()
-                                                && juce::String (typeid (*c).name()).contains ("MenuWindow"))
-            windows.add (c);
-    return windows;
-}
-
-/** The dialog and the menu windows opened over it, composed as they stand on the screen. */
-juce::File renderMenus (juce::Component& dialog, const juce::Array<juce::Component*>& menus, const juce::String& name)
-{
-    auto area = dialog.getScreenBounds();
-    for (auto* m : menus)
-        area = area.getUnion (m->getScreenBounds());
-    juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
-    {
-        juce::Graphics g (image);
-        g.fillAll (juce::Colours::black);
-        g.drawImageAt (dialog.createComponentSnapshot (dialog.getLocalBounds()), dialog.getScreenX() - area.getX(),
-                       dialog.getScreenY() - area.getY());
-        for (auto* m : menus)
-            g.drawImageAt (m->createComponentSnapshot (m->getLocalBounds()), m->getScreenX() - area.getX(),
-                           m->getScreenY() - area.getY());
-    }
-    auto file = testing_support::outputFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat().writeImageToStream (image, stream);
-    return file;
-}
 } // namespace
 
 TEST (PanelRenders, WindowsTabsAndTheKnobMenuForReview)
 {
-    for (const juce::String language : { "en", "ja" })
+    for (const juce::String language : { "en", "cn", "ja" })
     {
         SCOPED_TRACE (language);
         RigOptions options;
@@ -111,30 +76,26 @@ TEST (PanelRenders, WindowsTabsAndTheKnobMenuForReview)
             {
                 auto* panel = dynamic_cast<ZRQuickKnobView*> (dialog->getContentComponent());
                 ASSERT_NE (panel, nullptr);
-                juce::PopupMenu captured;
-                {
-                    ScopedMenuAnswer answer ([&] (const PopupMenuRequest& r) { captured = r.menu; return 0; });
-                    panel->buttonClicked (&panel->getKnobButton (0));
-                }
-                captured.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&panel->getKnobButton (0))
-                                                                  .withMaximumNumColumns (1).withStandardItemHeight (20));
-                // Two levels down by the keys. A menu closes while another program on the display
-                // has the focus, so the picture shows what could be opened; it is for review only.
-                int levels = 1;
-                rig.waitFor ([] { return menuWindows().size() >= 1; }, 3000);
-                for (auto key : { juce::KeyPress::downKey, juce::KeyPress::rightKey, juce::KeyPress::rightKey })
-                {
-                    if (auto* newest = menuWindows().getLast())
-                        newest->keyPressed (juce::KeyPress (key));
-                    levels += key == juce::KeyPress::rightKey ? 1 : 0;
-                    rig.waitFor ([levels] { return menuWindows().size() >= levels; }, 3000);
-                }
-                EXPECT_TRUE (renderMenus (*dialog, menuWindows(), "panel_knob_menu_" + language).existsAsFile());
-                juce::PopupMenu::dismissAllActiveMenus();
-                testing_support::runFor (100);
+                // Two levels down: the first module and its algorithm.
+                const auto caught = testing_support::catchMenu ([&] { panel->buttonClicked (&panel->getKnobButton (0)); });
+                ASSERT_TRUE (caught.has_value());
+                EXPECT_TRUE (testing_support::showMenuForReview (*caught, { 1, 0 }));
+                EXPECT_TRUE (testing_support::renderWithMenus (*dialog, "panel_knob_menu_" + language).existsAsFile());
+                testing_support::closeMenus();
             }
             view->closeChildWindows();
         }
+
+        // The CTRL window of a unit whose CTRL 4 tab is shown.
+        auto* devices = ZRMIDIDeviceManager::getInstance();
+        const int variant = devices->getDeviceVariant();
+        devices->setDeviceVariant (1);
+        view->buttonClicked (&view->getCtrlButton());
+        devices->setDeviceVariant (variant);
+        rig.waitFor ([] { return false; }, 700);
+        ASSERT_NE (topDialog(), nullptr);
+        EXPECT_TRUE (testing_support::renderToPng (*topDialog(), "panel_window_ctrl4_" + language).existsAsFile());
+        view->closeChildWindows();
 
         auto* settings = new ZREXPSettingView();
         juce::Component::SafePointer<DialogSettingWindow> dialog (

@@ -291,7 +291,7 @@ TEST (PatchCommands, StyleDialogChoosesStylesAndNamesUserStyles)
     EXPECT_EQ (window->getBounds().getWidth(), 400);
     EXPECT_EQ (window->getHeight(), 200);
     EXPECT_EQ (edit.titleText, "Edit Style");
-    EXPECT_EQ (edit.getShownPreset(), presets().getPatch (20));
+    EXPECT_EQ (edit.getShownPreset(), presets().getEditBuffer());
     EXPECT_EQ (edit.styleButton.getButtonText(), "03 Mine");
     EXPECT_TRUE (edit.styleNameField.isVisible());
     EXPECT_EQ (edit.nameLabel.getText(), readPatchName (presets().getPatch (20)->header));
@@ -338,6 +338,63 @@ TEST (PatchCommands, StyleDialogChoosesStylesAndNamesUserStyles)
     EXPECT_EQ (view->getNumChildWindows(), 0);
     EXPECT_TRUE (rig.unit.receivedMessages().empty());
     names.set (12, "");
+    names.set (15, "");
+}
+
+TEST (PatchCommands, StyleDialogShowsAndRenamesTheEditBuffersStyle)
+{
+    AppRig rig;
+    auto* view = showMainView (rig);
+    ASSERT_NE (view, nullptr);
+    MenuAnswers menus;
+    auto& names = ConstVar::getInstance()->styleNames;
+    names.set (15, "Mine");
+    const auto builtIn3 = names[3];
+
+    struct Case
+    {
+        const char* name;
+        int stored, edited;
+        juce::String button;
+        bool field;
+    };
+    const Case cases[] = {
+        { "user style stored, built-in edited", 15, 3, builtIn3, false },
+        { "built-in stored, user style edited", 3, 15, "03 Mine", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (showPatch (rig, *view, 20));
+        presets().getPatch (20)->header.style = (uint16_t) c.stored;
+        presets().getEditBuffer()->header.style = (uint16_t) c.edited;
+
+        presets().presetMenuAction ({ 20 }, 3);
+        ASSERT_TRUE (rig.waitFor ([] { return openDialog<EditStyleWindow>() != nullptr; }, 3000));
+        auto& edit = openDialog<EditStyleWindow>()->getContent();
+        EXPECT_EQ (edit.getShownPreset(), presets().getEditBuffer());
+        EXPECT_EQ (edit.styleButton.getButtonText(), c.button);
+        EXPECT_EQ (edit.styleNameField.isVisible(), c.field);
+
+        // The menu ticks the style the button shows; dismissing it sends nothing.
+        clearReceived (rig);
+        menus.pick = {};
+        edit.styleButton.triggerClick();
+        testing_support::runFor (100);
+        EXPECT_EQ (menus.ticked, juce::StringArray (c.button));
+
+        if (c.field)
+        {
+            EXPECT_EQ (edit.styleNameField.getText(), "Mine");
+            edit.styleNameField.setText ("Lead", juce::sendNotificationSync);
+            EXPECT_EQ (awaitRecords (rig, REC_STYLE_NAME, 1), juce::StringArray (nameRecordHex (REC_STYLE_NAME, 15, "Lead")));
+            EXPECT_EQ (names[15], "Lead");
+            EXPECT_EQ (names[3], builtIn3);
+            EXPECT_EQ (edit.styleButton.getButtonText(), "03 Lead");
+        }
+        EXPECT_TRUE (receivedRecords (rig, REC_PATCH_SETTING).isEmpty());
+        ASSERT_TRUE (clickAndAwaitClose<EditStyleWindow> (edit.closeButton, rig));
+    }
     names.set (15, "");
 }
 

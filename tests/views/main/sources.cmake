@@ -7,6 +7,9 @@ list(APPEND KORVALIN_TEST_SOURCES
     views/main/PatchFilesTest.cpp
     views/main/PatchCommandsTest.cpp
     views/main/PatchDialogsTest.cpp
+    views/main/PanelPicturesTest.cpp
     views/main/PanelRendersTest.cpp
     views/main/PanelsTest.cpp
+    views/main/ReviewRendersTest.cpp
+    views/main/WordsFitTest.cpp
 )

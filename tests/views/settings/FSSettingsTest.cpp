@@ -213,6 +213,44 @@ TEST_F (FootswitchPageTest, ModeButtonsSendEvenUnchangedAndRefillFromTheNewMode)
     EXPECT_TRUE (sent().empty());
 }
 
+TEST_F (FootswitchPageTest, AModeChangedOnTheUnitShowsThatModesRecordAtOnce)
+{
+    struct Case
+    {
+        int from, to;
+        juce::String bankSel, display, footswitchBHold;
+    };
+    const Case cases[] = {
+        { 0, 1, "Initial", "Effect Chain", "Patch D" },
+        { 1, 0, "Wait", "Footswitch", "CTRL 4" },
+        { 0, 2, "Wait", "Footswitch", "Looper" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.from) + " to " + std::to_string (c.to));
+        onUnit (stompFixture);
+        onUnit ([] (vr::UnitRecords& u) { u.footswitches[2][23] = 5; });
+        open (c.from);
+        push();
+        sent();
+
+        // One push brings the new mode after the footswitch records it filtered by the old one.
+        unitChanges (24, c.to);
+        EXPECT_EQ (page->getMode(), c.to);
+        for (int m = 0; m < 2; ++m)
+            EXPECT_EQ (page->getModeButton (m).getToggleState(), m == c.to);
+        EXPECT_EQ (page->getBankSelButton().getButtonText(), c.bankSel);
+        EXPECT_EQ (page->getDisplayModeButton().getButtonText(), c.display);
+        EXPECT_EQ (page->getFunctionButton (4).getButtonText(), c.footswitchBHold);
+        EXPECT_TRUE (sent().empty());
+
+        // The next choice edits the record the page shows.
+        pick ("Drum");
+        click (page->getFunctionButton (4));
+        EXPECT_EQ (sent(), (Sent { "100F " + std::to_string (c.to) + " 3 6" }));
+    }
+}
+
 TEST_F (FootswitchPageTest, UnitModesTwoAndFiveSendNoOtherSettingAndWriteNoFourthRecord)
 {
     // Mode 2 has a footswitch record but no Bank Sel. or Display selector of its own.

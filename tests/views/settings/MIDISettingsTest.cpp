@@ -3,6 +3,7 @@
 #include "views/settings/MIDISettings.h"
 
 #include "controls/ViewHelpers.h"
+#include "harness/ShownMenus.h"
 #include "model/LanguageIndex.h"
 #include "views/settings/SettingsPageTestSupport.h"
 #include "virtual_unit/UnitSettingChange.h"
@@ -145,5 +146,42 @@ TEST_F (MidiSettingsPage, LayoutFollowsTheInterfaceScale)
         EXPECT_EQ (page.getListButton (2 * r + 1).getBounds(), juce::Rectangle<int> (510, rows[r], 120, 33));
     }
     EXPECT_EQ (page.getClockOutTrsSwitch().getBounds(), juce::Rectangle<int> (210, 219, 90, 33));
+}
+} // namespace
+
+namespace
+{
+TEST_F (MidiSettingsPage, RealClockSourceMenuTicksTheUnitsSourceOnly)
+{
+    auto& page = open();
+    manager->systemSettings.clockSource = 3;
+    push();
+
+    // The page's own menu and options, shown as a real menu at its button.
+    juce::PopupMenu menu;
+    juce::PopupMenu::Options options;
+    setPopupMenuResponder ([&] (const PopupMenuRequest& r)
+    {
+        menu = r.menu;
+        options = r.options;
+        return 0;
+    });
+    clickNow (page.getListButton (MIDISettings::clockSourceButton));
+    setPopupMenuResponder ({});
+    menu.showMenuAsync (options);
+    ASSERT_TRUE (testing_support::runUntil ([] { return testing_support::shownMenuWindows().size() == 1; }, 5000));
+
+    auto& window = *testing_support::shownMenuWindows()[0];
+    EXPECT_TRUE (testing_support::renderToPng (window, "settings-midi-clock-source-menu").existsAsFile());
+    const auto rows = testing_support::menuRows (window);
+    ASSERT_EQ (rows.size(), 5);
+    for (auto* row : rows)
+    {
+        const auto text = row->getAccessibilityHandler()->getTitle();
+        EXPECT_EQ (testing_support::rowShowsTick (window, *row), text == "External") << text;
+    }
+    juce::PopupMenu::dismissAllActiveMenus();
+    testing_support::runFor (100);
+    EXPECT_TRUE (sent().empty());
 }
 } // namespace
