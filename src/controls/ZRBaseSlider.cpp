@@ -2,6 +2,7 @@
 
 #include "model/ConstVar.h"
 
+#include <cmath>
 #include <cstdlib>
 
 ZRBaseSlider::ZRBaseSlider() = default;
@@ -10,6 +11,14 @@ ZRBaseSlider::~ZRBaseSlider() = default;
 float ZRBaseSlider::displayToValue (float x)
 {
     return x;
+}
+
+double ZRBaseSlider::snapValue (double attemptedValue, DragMode dragMode)
+{
+    // A NaN never settles in a slider: its value would re-post itself for ever.
+    if (! std::isfinite (attemptedValue))
+        return getValue();
+    return juce::Slider::snapValue (attemptedValue, dragMode);
 }
 
 void ZRBaseSlider::addSliderListener (ZRSliderListener* listener)

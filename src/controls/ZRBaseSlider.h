@@ -27,6 +27,9 @@ public:
     /** Maps a number as the user reads and types it to a slider value. */
     virtual float displayToValue (float x);
 
+    /** Keeps the value for an attempt that is no finite number (typed "nan" or "inf"). */
+    double snapValue (double attemptedValue, DragMode dragMode) override;
+
     /** Adds a listener unless it is already registered. */
     void addSliderListener (ZRSliderListener* listener);
 

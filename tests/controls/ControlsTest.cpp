@@ -270,6 +270,33 @@ TEST_F (ControlsFixture, TwoRoutesOfNotification)
     EXPECT_TRUE (log.isEmpty());
 }
 
+TEST_F (ControlsFixture, TypedTextThatIsNoNumberLeavesTheKnob)
+{
+    auto knob = makeKnob ("Dmin=\"0\" Dmax=\"100\" default=\"30\"");
+    knob->setBounds (0, 0, 300, 40);
+    SliderCounter framework;
+    knob->addListener (&framework);
+    juce::Label* box = nullptr;
+    for (auto* child : knob->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            box = label;
+    ASSERT_NE (box, nullptr);
+
+    for (const char* text : { "nan", "NaN", "inf", "-inf" })
+    {
+        SCOPED_TRACE (text);
+        const testing_support::HangWatchdog watchdog (juce::String ("typed ") + text, 10000);
+        knob->setValue (30, juce::dontSendNotification);
+        box->setText (text, juce::sendNotificationSync);
+        EXPECT_TRUE (testing_support::messageThreadServesATimer());
+        EXPECT_EQ (knob->getValue(), 30.0);
+        EXPECT_EQ (framework.calls, 0);
+    }
+    box->setText ("55", juce::sendNotificationSync);
+    EXPECT_EQ (knob->getValue(), 55.0);
+    EXPECT_EQ (framework.calls, 1);
+}
+
 TEST_F (ControlsFixture, KnobWheelStepsStayInRange)
 {
     auto knob = makeKnob ("Dmin=\"0\" Dmax=\"100\"");

@@ -30,6 +30,38 @@ void runFor (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+bool messageThreadServesATimer()
+{
+    struct Probe : juce::Timer
+    {
+        bool fired = false;
+        void timerCallback() override { fired = true; stopTimer(); }
+    } probe;
+    probe.startTimer (10);
+    return runUntil ([&] { return probe.fired; }, 1000);
+}
+
+HangWatchdog::HangWatchdog (const juce::String& name, int limit)
+    : juce::Thread ("hang watchdog"), what (name), limitMs (limit)
+{
+    startThread();
+}
+
+HangWatchdog::~HangWatchdog()
+{
+    left.signal();
+    stopThread (1000);
+}
+
+void HangWatchdog::run()
+{
+    if (left.wait (limitMs))
+        return;
+    std::fprintf (stderr, "%s: the message thread did not come back within %d ms\n", what.toRawUTF8(), limitMs);
+    std::fflush (stderr);
+    std::_Exit (1);
+}
+
 juce::File outputFolder()
 {
     juce::File folder (KORVALIN_TEST_OUTPUT_DIR);

@@ -14,6 +14,25 @@ bool runUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
 /** Runs the message loop for the given time. */
 void runFor (int milliseconds);
 
+/** True when the message thread serves a timer within a second. */
+bool messageThreadServesATimer();
+
+/** Ends the run with a message when the scope is not left in time: a message thread that
+    never comes back fails the test instead of blocking until the run's time-out. */
+class HangWatchdog : private juce::Thread
+{
+public:
+    HangWatchdog (const juce::String& what, int limitMs);
+    ~HangWatchdog() override;
+
+private:
+    void run() override;
+
+    juce::String what;
+    int limitMs;
+    juce::WaitableEvent left;
+};
+
 /** The folder under the build tree where tests put files for review (PNG renders). */
 juce::File outputFolder();
 

@@ -43,9 +43,13 @@ ModuleCell* CollectionView::getCell (int moduleId) const
 
 bool CollectionView::isChainOrderValid() const
 {
+    bool seen[numCells] = {};
     for (auto id : chainOrder)
-        if (id >= numCells)
+    {
+        if (id >= numCells || seen[id])
             return false;
+        seen[id] = true;
+    }
     return true;
 }
 
@@ -96,7 +100,7 @@ void CollectionView::setPreset (PresetModel* patch)
         const auto& module = patch->modules[id];
         const int index = catalogue->indexOfCode (cell->moduleName, (int) module.algorithmCode);
         cell->setPowerState (module.enabled != 0);
-        cell->setAlgorithmIndex (juce::jmax (0, index));
+        cell->setAlgorithmIndex (index);   // a code the catalogue lacks names no algorithm
         cell->repaint();
     }
 
@@ -195,10 +199,13 @@ void CollectionView::moveModule (int from, int to, ModuleCell* skip)
 
 void CollectionView::moduleDragEnded (ModuleCell* cell)
 {
-    // The loop pair keeps SND before RTN; only a drag that rearranged the chain is repaired,
-    // so a plain click leaves the view and the unit alike.
-    if (dragMoved)
+    // Only a drag that rearranged a whole chain is repaired and sent: a plain click leaves the
+    // view and the unit alike, and an order the unit damaged during the drag stays its own.
+    const bool send = dragMoved && isChainOrderValid();
+    if (send)
     {
+        // An order the unit reported during the drag may not be laid out yet.
+        layoutCells (cell);
         int sndPos = -1, rtnPos = -1;
         for (int i = 0; i < numCells; ++i)
         {
@@ -219,7 +226,7 @@ void CollectionView::moduleDragEnded (ModuleCell* cell)
     }
 
     draggedCell = nullptr;
-    if (dragMoved)
+    if (send)
         sendChainOrder();
     layoutCells (nullptr);
 }

@@ -49,7 +49,7 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override {}
 
-    /** True when every byte of the working order names a module. */
+    /** True when the working order names each of the twelve modules once. */
     bool isChainOrderValid() const;
 
     /** The cell of a ModuleId (0 to 11); none for another id. */

@@ -68,16 +68,20 @@ juce::StringArray ModuleCell::getListedNames() const
 void ModuleCell::showEntry (int position)
 {
     algorithmList.items = getListedNames();
-    if (auto* entry = entryAt (position))
-    {
-        algorithmIndex = entry->index;
-        algorithmList.setSelectedItem (entry->index, getListedAlgorithmName (*entry), {});
-    }
+    const auto* entry = entryAt (position);
+    algorithmIndex = entry != nullptr ? entry->index : noAlgorithm;
+    showCurrentEntry();
+}
+
+void ModuleCell::showCurrentEntry()
+{
+    const auto* entry = entryAt (algorithmIndex);
+    algorithmList.setSelectedItem (algorithmIndex, entry != nullptr ? getListedAlgorithmName (*entry) : juce::String(), {});
 }
 
 void ModuleCell::setAlgorithmIndex (int index)
 {
-    showEntry (index >= 0 && index < getOfferedCount() ? index : 0);
+    showEntry (index < 0 ? noAlgorithm : index < getOfferedCount() ? index : 0);
 }
 
 void ModuleCell::setPowerState (bool on)
@@ -106,8 +110,7 @@ void ModuleCell::algorithmChosen (int position)
     if (! offered || refused)
     {
         // The list already shows the chosen name: put the current algorithm back.
-        if (auto* current = entryAt (algorithmIndex))
-            algorithmList.setSelectedItem (algorithmIndex, getListedAlgorithmName (*current), {});
+        showCurrentEntry();
         return;
     }
 

@@ -18,8 +18,11 @@ public:
 
     /** Shows the module on or off (power strip picture and cell picture). */
     void setPowerState (bool on);
+    /** The algorithm index of a cell that names no algorithm. */
+    static constexpr int noAlgorithm = -1;
+
     /** Shows the algorithm at a list position; a position the firmware does not offer shows
-        the first one. */
+        the first one, a negative one (a code the catalogue lacks) names none. */
     void setAlgorithmIndex (int index);
     /** The list's choice: sends the algorithm unless it is current or refused. */
     void algorithmChosen (int position);
@@ -55,6 +58,8 @@ private:
     int getOfferedCount() const;
     const AlgorithmModel* entryAt (int position) const;
     void showEntry (int position);
+    /** Puts the name at algorithmIndex on the list's button; none names nothing. */
+    void showCurrentEntry();
     void sendSelectedModule();
     template <typename Fn> void callListeners (Fn&& fn);
 

@@ -18,6 +18,8 @@ class ModuleView : public ParentComponet,
 public:
     static constexpr int keyTimerId = 3;
     static constexpr int keyStepMs = 250;
+    /** The index that shows a list with no current row. */
+    static constexpr int noCurrentRow = -2;
 
     ModuleView();
     ~ModuleView() override;

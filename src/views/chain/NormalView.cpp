@@ -24,11 +24,27 @@ bool isParamIndex (int id)
     return id >= 0 && id < AlgorithmModel::numParams;
 }
 
-/** The stored value of a parameter, or the fallback when the patch holds none for it. */
+/** The stored value of a parameter: the fallback when the patch holds none for it, and
+    whenNotFinite when it holds no finite number (a NaN never settles in a slider). */
+float storedValue (const float* values, int id, double fallback, double whenNotFinite)
+{
+    if (values == nullptr || ! isParamIndex (id))
+        return (float) fallback;
+    return std::isfinite (values[id]) ? values[id] : (float) whenNotFinite;
+}
+
 float storedValue (const float* values, int id, double fallback)
 {
-    return values != nullptr && isParamIndex (id) ? values[id] : (float) fallback;
+    return storedValue (values, id, fallback, fallback);
 }
+
+bool holdsNoNumber (const float* values, int id)
+{
+    return values != nullptr && isParamIndex (id) && ! std::isfinite (values[id]);
+}
+
+/** The note value a "Power" knob takes when its switch turns on: "1/4". */
+constexpr float noteDefault = 4.0f;
 
 void setNoteMode (ZRKnob& knob)
 {
@@ -93,15 +109,8 @@ juce::Component& NormalView::controlParent()
     return *this;
 }
 
-void NormalView::setAlgorithm (const AlgorithmModel* entry)
+void NormalView::removeControls()
 {
-    if (entry == nullptr || entry->getElement() == nullptr)
-        return;
-    if (! forceRebuild && algorithm != nullptr && entry->code == algorithm->code
-        && entry->module.equalsIgnoreCase (algorithm->module))
-        return;
-
-    forceRebuild = false;
     if (algorithm != nullptr)
     {
         for (auto* knob : algorithm->knobs)
@@ -115,7 +124,27 @@ void NormalView::setAlgorithm (const AlgorithmModel* entry)
     }
     for (int i = getNumChildComponents(); --i >= 0;)
         removeChildComponent (i);
+    algorithm.reset();
+    if (viewport != nullptr)
+        viewport->setViewedComponent (nullptr, false);
+    viewport.reset();
+    content.reset();
+    usesViewport = false;
+}
 
+void NormalView::setAlgorithm (const AlgorithmModel* entry)
+{
+    if (entry == nullptr || entry->getElement() == nullptr)
+    {
+        removeControls();
+        return;
+    }
+    if (! forceRebuild && algorithm != nullptr && entry->code == algorithm->code
+        && entry->module.equalsIgnoreCase (algorithm->module))
+        return;
+
+    forceRebuild = false;
+    removeControls();
     algorithm = std::make_unique<AlgorithmModel> (*entry->getElement());
 
     const auto s = uiScale();
@@ -123,10 +152,6 @@ void NormalView::setAlgorithm (const AlgorithmModel* entry)
     const int height = algorithm->getControlSize();
     usesViewport = algorithm->childCount > 7;
 
-    if (viewport != nullptr)
-        viewport->setViewedComponent (nullptr, false);
-    viewport.reset();
-    content.reset();
     if (usesViewport)
     {
         content = std::make_unique<juce::Component>();
@@ -217,7 +242,7 @@ void NormalView::updateParamValues (PresetModel* patch)
     for (auto* control : algorithm->switches)
     {
         const int id = getParamId (control);
-        const auto value = storedValue (v, id, control->defaultValue);
+        const auto value = storedValue (v, id, control->defaultValue, 0.0);
         control->setToggleState (value != 0.0f, juce::dontSendNotification);
         if (! isPowerSwitch (*control))
             continue;
@@ -225,8 +250,10 @@ void NormalView::updateParamValues (PresetModel* patch)
         if (knob == nullptr)
             continue;
 
-        const bool on = (int) value >= 1;
-        const auto f = storedValue (v, getParamId (knob), knob->defaultValue);
+        // A switch value that is no number shows off without flipping a set-up knob, so
+        // nothing is sent for it.
+        const bool on = holdsNoNumber (v, id) ? knob->bindInitialised && knob->valueType == 1 : value >= 1.0f;
+        const auto f = storedValue (v, getParamId (knob), knob->defaultValue, on ? noteDefault : knob->defaultValue);
         if (! knob->bindInitialised)
         {
             knob->bindInitialised = true;
@@ -405,10 +432,8 @@ void NormalView::paramValueChanged (PresetModel* patch, int, int)
     const auto name = moduleNameForId (m);
     const auto& entries = DataManager::getInstance()->getAlgorithms (name);
     const int index = DataManager::getInstance()->indexOfCode (name, (int) patch->modules[m].algorithmCode);
-    // A code the catalogue lacks has no entry: the current controls stay.
-    if (index < 0 || index >= entries.size())
-        return;
-    setAlgorithm (entries.getUnchecked (index));
+    // A code the catalogue lacks has no entry: the panel empties rather than edit it as another.
+    setAlgorithm (index >= 0 && index < entries.size() ? entries.getUnchecked (index) : nullptr);
     updateParamValues (patch);
 }
 

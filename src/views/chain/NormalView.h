@@ -24,7 +24,7 @@ public:
     ~NormalView() override;
 
     /** Shows another algorithm; the same code and module (case ignored) change nothing
-        unless the panel was resized since. No entry changes nothing. */
+        unless the panel was resized since. No entry empties the panel. */
     void setAlgorithm (const AlgorithmModel* entry);
     /** Shows a patch's stored values; no patch changes nothing. */
     void updateParamValues (PresetModel* patch);
@@ -55,6 +55,8 @@ public:
 
 private:
     void sendControlChange (ZRBaseSlider* control);
+    /** Deletes the controls and the viewport; the panel shows and sends nothing after. */
+    void removeControls();
     /** The first knob bound to a switch's parameter; none when there is none. */
     ZRKnob* findBoundKnob (int switchParam) const;
     /** The parent of the controls: content while the viewport is used, else the panel. */

@@ -608,11 +608,12 @@ void MainView::refreshPresetView()
     const int fw = (int) presets->firmwareVersion;
     const int count = getOfferedAlgorithmCount (moduleName, list.size(), fw);
     int index = catalogue->indexOfCode (moduleName, code);
-    // A code the list does not hold (a newer firmware's, a damaged patch) shows the first entry.
-    if (index < 0 || index >= count)
+    // A known code the firmware does not offer shows the first entry. A code the catalogue
+    // lacks (a newer firmware's) shows none, so that no edit goes out under another's code.
+    if (index >= count)
         index = 0;
-    shownAlgorithm = list.isEmpty() ? nullptr : list[juce::jmin (index, list.size() - 1)];
-    shownAlgorithmIndex = shownAlgorithm != nullptr ? list.indexOf (shownAlgorithm) : -1;
+    shownAlgorithm = index >= 0 && index < list.size() ? list.getUnchecked (index) : nullptr;
+    shownAlgorithmIndex = shownAlgorithm != nullptr ? index : -1;
 
     if (! nameEditing)
         nameLabel.setText (readPatchName (currentPatch->header), juce::dontSendNotification);
@@ -622,17 +623,15 @@ void MainView::refreshPresetView()
     if (selected != indexOfModuleName (moduleView.getModuleName()))
         moduleView.clearSearch();
 
-    const juce::String shownModule = shownAlgorithm != nullptr ? shownAlgorithm->module : juce::String();
+    const juce::String shownModule = list.isEmpty() ? juce::String() : list.getFirst()->module;
     const bool clones = fw >= versionToInt ("1.2.0");
     importIrButton.setVisible (shownModule == "CAB");
     importClone1Button.setVisible (shownModule == "FX1" && clones);
     importClone2Button.setVisible (shownModule == "FX2" && clones);
     importAmpCloneButton.setVisible (shownModule == "AMP" && clones);
 
-    // A list without the shown algorithm (an empty one) shows no current row and no panel.
-    static const juce::OwnedArray<AlgorithmModel> noAlgorithms;
-    moduleView.setAlgorithmList (shownAlgorithm != nullptr ? catalogue->getAlgorithms (shownAlgorithm->module) : noAlgorithms,
-                                 juce::jmax (0, shownAlgorithmIndex));
+    // Without a shown algorithm the module's rows show none current, and there is no panel.
+    moduleView.setAlgorithmList (list, shownAlgorithm != nullptr ? shownAlgorithmIndex : ModuleView::noCurrentRow);
 
     auto& chain = scrollView.getCollectionView();
     for (auto& cell : chain.cells)

@@ -209,7 +209,7 @@ public:
     NormalView& getNormalView() { return *normalView; }
     ScrollView& getScrollView() { return scrollView; }
     UpdateAllPreset& getUpdateAllPreset() { return updateAllPreset; }
-    /** The algorithm the last refresh showed (null when its module's list is empty). */
+    /** The algorithm the last refresh showed (null when its module's list is empty or lacks the code). */
     AlgorithmModel* getShownAlgorithm() const { return shownAlgorithm; }
     /** The list position of the shown algorithm. */
     int getShownAlgorithmIndex() const { return shownAlgorithmIndex; }

@@ -96,12 +96,12 @@ public:
         auto* catalogue = DataManager::getInstance();
         const auto& list = catalogue->getAlgorithms (module);
         const int index = catalogue->indexOfCode (module, (int) patch->modules[patch->selectedModule].algorithmCode);
-        if (index >= 0 && index < list.size())
-            normalView->setAlgorithm (list.getUnchecked (index));
+        const bool known = index >= 0 && index < list.size();
+        normalView->setAlgorithm (known ? list.getUnchecked (index) : nullptr);
         normalView->updateParamValues (patch);
         if (moduleView.getModuleName() != module)
             moduleView.clearSearch();
-        moduleView.setAlgorithmList (list, index);
+        moduleView.setAlgorithmList (list, known ? index : ModuleView::noCurrentRow);
     }
 
     ScrollView scrollView;

@@ -333,8 +333,8 @@ TEST_F (ChainViewTest, OutOfRangeValuesSendNothing)
               h.refresh();
           }, [&]
           {
-              EXPECT_EQ (h.normalView->algorithm->code, fx1[0]->code);
-              EXPECT_EQ (h.cell (MODULE_FX1).algorithmIndex, 0);
+              EXPECT_EQ (h.normalView->algorithm, nullptr);
+              EXPECT_EQ (h.cell (MODULE_FX1).algorithmIndex, ModuleCell::noAlgorithm);
           } },
         { "chain byte 12, then a drag", [&]
           {
@@ -412,4 +412,53 @@ TEST_F (ChainViewTest, StreamedParameterChangesWhileTheLinkCloses)
     testing_support::runFor (50);
     ASSERT_NE (h.normalView->algorithm, nullptr);
     EXPECT_EQ (h.normalView->algorithm->code, (int) dly);
+}
+
+TEST_F (ChainViewTest, OnlyAWholeChainOrderIsSentAtTheRelease)
+{
+    const Order identity { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
+    const Order reversed { 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 };
+    struct Case { const char* name; Order reported; bool laidOut; bool sends; };
+    const Case cases[] = {
+        { "byte 12 in place of FX1", { 5, 1, 2, 3, 4, 12, 6, 7, 8, 9, 10, 11 }, true, false },
+        { "byte 12 first", { 12, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, true, false },
+        { "NR twice, FX1 missing", { 5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, true, false },
+        { "a whole order, released before it is laid out", reversed, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::copy (identity.begin(), identity.end(), manager->getEditBuffer()->chain.order);
+        auto& view = makeWideChain();
+        Dragger d { *view.cells[MODULE_NR] };
+        d.press = { 0.5f, 60.0f };
+        d.down();
+        d.dragBy (-40);   // NR goes to position 4
+        ASSERT_TRUE (view.dragMoved);
+        ASSERT_EQ (orderOf (view.laidOutOrder), (Order { 0, 1, 2, 3, 5, 4, 6, 7, 8, 9, 10, 11 }));
+        sent();
+
+        vr::Bytes chain { 5, 0, 3, 9 };
+        for (int id : c.reported)
+            chain.push_back ((uint8_t) id);
+        if (c.laidOut)
+        {
+            fromUnit (unitReport ({ record (0x0008, chain) }));
+            testing_support::runFor (20);
+        }
+        else
+        {
+            // As the manager applies the unit's record: the relayout it asks for is still queued.
+            auto* reportedChain = &manager->getEditBuffer()->chain;
+            std::copy (c.reported.begin(), c.reported.end(), reportedChain->order);
+            view.chainOrderChanged (reportedChain);
+        }
+        ASSERT_EQ (orderOf (view.chainOrder), c.reported);
+        d.up();
+
+        EXPECT_EQ (sent(), c.sends ? std::vector<std::string> { chainRecord (c.reported) } : std::vector<std::string> {});
+        EXPECT_EQ (orderOf (manager->getEditBuffer()->chain.order), c.reported);
+        EXPECT_EQ (view.draggedCell, nullptr);
+        testing_support::runFor (20);
+    }
 }

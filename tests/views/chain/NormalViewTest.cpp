@@ -4,6 +4,8 @@
 
 #include "controls/ControlTestSupport.h"
 
+#include <limits>
+
 using namespace chain_test;
 
 namespace
@@ -241,4 +243,107 @@ TEST_F (NormalViewTest, KnobDragSendsEachNewValueOnce)
     testing_support::runFor (20);
     EXPECT_EQ (sent(), expected);
     EXPECT_EQ (patch().modules[MODULE_FX1].values[0], 20.0f);
+}
+
+namespace
+{
+/** The value a control of the panel shows: the slider value, or 1 and 0 for a switch. */
+double shownValue (const NormalView& panel, int param)
+{
+    if (panel.algorithm != nullptr)
+    {
+        for (auto* control : panel.algorithm->switches)
+            if (getParamId (control) == param)
+                return control->getToggleState() ? 1.0 : 0.0;
+        juce::Array<juce::Slider*> sliders;
+        sliders.addArray (panel.algorithm->knobs);
+        sliders.addArray (panel.algorithm->combos);
+        sliders.addArray (panel.algorithm->sliders);
+        for (auto* control : sliders)
+            if (getParamId (control) == param)
+                return control->getValue();
+    }
+    ADD_FAILURE() << "no control for parameter " << param;
+    return -1.0;
+}
+} // namespace
+
+TEST_F (NormalViewTest, ValuesThatAreNoNumberShowTheDefaultAndNeverHang)
+{
+    const auto& catalogue = *DataManager::getInstance();
+    struct Control { const char* name; int module; int param; float start; double whenNoNumber; double whenHuge; };
+    const Control controls[] = {
+        { "DLY Time knob", MODULE_DLY, 0, 1000.0f, 400.0, 2000.0 },
+        { "DLY Sync power switch", MODULE_DLY, 1, 1.0f, 0.0, 1.0 },
+        { "DLY Trail switch", MODULE_DLY, 6, 1.0f, 0.0, 1.0 },
+        { "CAB Mic list", MODULE_CAB, 1, 1.0f, 0.0, 2.0 },
+        { "VOL Volume slider", MODULE_VOL, 0, 37.0f, 100.0, 100.0 },
+        { "VOL Curve list", MODULE_VOL, 2, 0.0f, 1.0, 2.0 },
+    };
+    struct Value { const char* name; float value; bool number; };
+    const Value values[] = {
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), false },
+        { "+Inf", std::numeric_limits<float>::infinity(), false },
+        { "-Inf", -std::numeric_limits<float>::infinity(), false },
+        { "1e30", 1e30f, true },
+    };
+    auto& h = makeHost();
+    auto* buffer = manager->getEditBuffer();
+
+    for (bool fetched : { false, true })
+    {
+        for (const auto& c : controls)
+        {
+            for (const auto& v : values)
+            {
+                const auto name = juce::String (fetched ? "fetched patch, " : "unit's record, ") + c.name + ", " + v.name;
+                SCOPED_TRACE (name);
+                const testing_support::HangWatchdog watchdog (name, 10000);
+                // The module's first algorithm, its parameters at their defaults but one.
+                const auto* entry = catalogue.getAlgorithms (moduleNameForId (c.module)).getFirst();
+                auto& module = buffer->modules[c.module];
+                buffer->selectedModule = c.module;
+                module.algorithmCode = (uint32_t) entry->code;
+                std::fill (std::begin (module.values), std::end (module.values), 0.0f);
+                if (c.module == MODULE_DLY)
+                {
+                    module.values[0] = 400.0f;
+                    module.values[6] = 1.0f;
+                }
+                module.values[c.param] = c.start;
+                h.refresh();
+                testing_support::runFor (20);
+                sent();
+                ASSERT_EQ (shownValue (*h.normalView, c.param), (double) c.start);
+
+                if (fetched)
+                {
+                    ModuleRecord m;
+                    m.module = (uint8_t) c.module;
+                    m.enabled = 1;
+                    m.paramCount = 15;
+                    m.algorithmCode = module.algorithmCode;
+                    std::copy (std::begin (module.values), std::end (module.values), m.values);
+                    m.values[c.param] = v.value;
+                    fromUnit (unitReport ({ vr::Bytes ((const uint8_t*) &m, (const uint8_t*) &m + sizeof (m)) }));
+                    h.refresh();
+                }
+                else
+                {
+                    ParamValueRecord r;
+                    r.module = (uint8_t) c.module;
+                    r.paramIndex = (uint8_t) c.param;
+                    r.algorithmCode = module.algorithmCode;
+                    r.value = v.value;
+                    fromUnit (unitReport ({ vr::Bytes ((const uint8_t*) &r, (const uint8_t*) &r + sizeof (r)) }));
+                }
+                ASSERT_TRUE (std::memcmp (&module.values[c.param], &v.value, sizeof (float)) == 0);
+
+                EXPECT_TRUE (testing_support::messageThreadServesATimer());
+                EXPECT_EQ (shownValue (*h.normalView, c.param), v.number ? c.whenHuge : c.whenNoNumber);
+                testing_support::runFor (20);
+                EXPECT_TRUE (sent().empty());
+            }
+        }
+    }
 }

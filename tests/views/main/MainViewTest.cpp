@@ -1,6 +1,7 @@
 #include "views/main/MainViewTestSupport.h"
 
 #include "controls/FileChoice.h"
+#include "controls/MenuChoice.h"
 
 #include "model/ConstVar.h"
 #include "model/DataManager.h"
@@ -325,7 +326,7 @@ TEST (MainViewApp, RefreshShowsTheAlgorithmTheFirmwareOffers)
         { "1.2.0", 2, 1,       0, 1,       ampClone },
         { "1.0.5", 9, dly - 1, 0, 0,       none },     // DLY
         { "1.1.5", 9, dly - 1, 0, dly - 1, none },
-        { "1.2.0", 0, -1, 0x7ffffff0, 0,   clone1 },   // a code the list does not hold
+        { "1.2.0", 0, -1, 0x7ffffff0, -1,  clone1 },   // a code the list does not hold: none shown
         { "1.2.0", 12, -1, 0, -1,          none },     // no module: an empty list
     };
     for (const auto& c : cases)
@@ -609,4 +610,108 @@ TEST (MainViewApp, ImportButtonsAskThePatchManagerForTheirSlot)
     }
     presets().removeUpdateUIListener (&requests);
     setFileChooserResponder ({});
+}
+
+namespace
+{
+/** A report of the unit about its edit buffer: the buffer's address, then one record. */
+void reportToEditBuffer (AppRig& rig, uint16_t type, const main_view_test::Bytes& payload)
+{
+    main_view_test::Bytes message;
+    const auto patch = (uint16_t) presets().getEditBuffer()->header.patchIndex;
+    virtual_unit::appendRecord (message, 0x0000, { 0, 0, (uint8_t) (patch & 0xFF), (uint8_t) (patch >> 8) });
+    virtual_unit::appendRecord (message, type, payload);
+    virtual_unit::report (rig.unit, { message });
+}
+
+main_view_test::Bytes moduleAndCode (int module, uint32_t code, std::initializer_list<uint8_t> tail = {})
+{
+    main_view_test::Bytes payload { (uint8_t) module, 0, 0, 0 };
+    for (int i = 0; i < 4; ++i)
+        payload.push_back ((uint8_t) (code >> (8 * i)));
+    payload.insert (payload.end(), tail);
+    return payload;
+}
+
+juce::MouseEvent leftClickOn (juce::Component& c)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &c, &c, now, {}, now, 1, false);
+}
+} // namespace
+
+TEST (MainViewApp, AnAlgorithmTheCatalogueLacksEditsNothing)
+{
+    AppRig rig;
+    auto* view = showMainView (rig);
+    ASSERT_NE (view, nullptr);
+    auto* catalogue = DataManager::getInstance();
+    const auto& fx1 = catalogue->getAlgorithms ("FX1");
+    const uint32_t newer = 0x0010FFF0;   // in FX1's numbering, as a newer firmware would add one
+    ASSERT_LT (catalogue->indexOfCode ("FX1", (int) newer), 0);
+    presets().firmwareVersion = (uint32_t) versionToInt ("1.2.0");
+    presets().getEditBuffer()->selectedModule = 0;
+    view->refreshPresetView();
+    ASSERT_NE (view->getNormalView().algorithm, nullptr);
+
+    auto& panel = view->getNormalView();
+    auto& list = view->getModuleView();
+    auto& cell = *view->getScrollView().getCollectionView().cells[0];
+    const auto rowZeroChoice = "16 00 08 00 " + juce::String::toHexString (moduleAndCode (0, (uint32_t) fx1[0]->code).data(), 8).toUpperCase();
+    auto showsNoAlgorithm = [&]
+    {
+        return panel.algorithm == nullptr && cell.algorithmIndex == ModuleCell::noAlgorithm && list.currentCode == 0;
+    };
+    std::vector<int> menuChoices;
+    setPopupMenuResponder ([&] (const PopupMenuRequest&) { menuChoices.push_back (1); return 1; });
+
+    struct Case { const char* name; std::function<void()> choose; };
+    const Case choices[] = {
+        { "row 0 of the algorithm list", [&] { list.listBoxItemClicked (0, leftClickOn (list.list)); } },
+        { "row 0 of the chain cell's list", [&]
+          {
+              cell.algorithmList.buttonClicked (&cell.algorithmList.getButton());
+              testing_support::runFor (20);
+          } },
+    };
+    for (const auto& c : choices)
+    {
+        SCOPED_TRACE (c.name);
+        clearReceived (rig);
+        // The unit turns FX1 to an algorithm this catalogue does not hold, then one of its
+        // parameters.
+        reportToEditBuffer (rig, REC_MODULE_ALGORITHM, moduleAndCode (0, newer));
+        ASSERT_TRUE (rig.waitFor (showsNoAlgorithm, 3000));
+        reportToEditBuffer (rig, REC_PARAM_VALUE, moduleAndCode (0, newer, { 0, 0, 0xE0, 0x40 }));
+        ASSERT_TRUE (rig.waitFor ([&] { return presets().getEditBuffer()->modules[0].values[0] == 7.0f; }, 3000));
+        testing_support::runFor (100);
+
+        EXPECT_EQ (panel.algorithm, nullptr);
+        EXPECT_EQ (panel.getNumChildComponents(), 0);
+        EXPECT_EQ (list.getModuleName(), "FX1");
+        EXPECT_EQ (list.getNumRows(), fx1.size());
+        EXPECT_EQ (list.currentCode, 0);
+        EXPECT_EQ (list.list.getSelectedRow(), -1);
+        EXPECT_EQ (cell.algorithmIndex, ModuleCell::noAlgorithm);
+        EXPECT_EQ (cell.algorithmList.getButton().getButtonText(), "");
+        EXPECT_EQ (view->getImportClone1Button().isVisible(), true);
+
+        c.choose();
+        EXPECT_EQ (awaitRecords (rig, REC_MODULE_ALGORITHM, 1), juce::StringArray { rowZeroChoice });
+        EXPECT_TRUE (receivedRecords (rig, REC_PARAM_VALUE).isEmpty());
+    }
+    EXPECT_EQ (menuChoices.size(), 1u);
+    setPopupMenuResponder ({});
+
+    // A code the catalogue knows but the firmware does not offer still shows the first entry.
+    presets().firmwareVersion = (uint32_t) versionToInt ("1.1.5");
+    presets().getEditBuffer()->modules[0].algorithmCode = (uint32_t) fx1.getLast()->code;
+    view->refreshPresetView();
+    ASSERT_NE (panel.algorithm, nullptr);
+    EXPECT_EQ (panel.algorithm->code, fx1[0]->code);
+    EXPECT_EQ (cell.algorithmIndex, 0);
+    EXPECT_EQ (list.currentCode, fx1[0]->code);
 }
