@@ -33,7 +33,8 @@ struct Relu final : Activation
 struct LeakyRelu final : Activation
 {
     explicit LeakyRelu (float s) : slope (s) {}
-    void applySpan (Span v) const override { v = (v > 0.0f).select (v, v * slope); }
+    // max (v, 0) + slope min (v, 0): the same values as a select, in plain vector arithmetic.
+    void applySpan (Span v) const override { v = v.max (0.0f) + slope * v.min (0.0f); }
     float slope;
 };
 

@@ -4,6 +4,7 @@
 // 1x1 and dilated causal convolutions.
 #include "import/nam/NamDsp.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -97,9 +98,41 @@ void forEachSpan (Block x, Function&& f)
             f (Span (x.col (c).data(), x.rows()));
 }
 
-/** out = weights * in, or out += weights * in, in column slices small enough for the product's
-    packing buffers to stay on the stack (Eigen takes larger ones from the heap). */
-void multiply (Block out, const ConstBlock& weights, const ConstBlock& in, bool accumulate);
+/** One product term of multiplyAdd(): a rows x depth weight matrix (column-major) times depth
+    rows of an input whose columns are inputStride floats apart; depth 0 means a diagonal of rows
+    weights times rows input rows. */
+struct MacTerm
+{
+    const float* weights;
+    int depth;
+    const float* input;
+    Eigen::Index inputStride;
+};
+
+/** out = (out if accumulate, else nothing) + bias + the sum of the terms, over n columns of rows
+    floats that lie outStride apart; bias may be null. Small row counts take one pass over the
+    columns with the terms in registers; others take Eigen's products. */
+void multiplyAdd (float* out, Eigen::Index outStride, int rows, Eigen::Index n, const float* bias, bool accumulate, const MacTerm* terms,
+                  int count);
+
+/** The weights of a grouped map with one or more taps, laid out for multiplyAdd(): one part per
+    group (a single part without groups, a diagonal for one input per output). */
+struct GroupedTaps
+{
+    struct Part
+    {
+        int outRow = 0, rows = 0, inRow = 0, depth = 0; // depth 0: diagonal
+        std::vector<float> weights;                     // tap after tap, each rows x depth (rows when diagonal)
+        const float* tap (int k) const { return weights.data() + (std::size_t) k * (std::size_t) rows * (std::size_t) std::max (depth, 1); }
+    };
+
+    /** From full (outputs x taps * inputs, tap k in columns k * inputs ...), block-diagonal in
+        groups of outPer rows and inputs / groups columns; row 0 of full is row firstRow of the
+        group pattern (for a slice of rows). */
+    void build (const Eigen::MatrixXf& full, int taps, int inputs, int groups, int outPer, int firstRow);
+
+    std::vector<Part> parts;
+};
 
 /** dst += src, as one span when both are contiguous. */
 void addTo (Block dst, const ConstBlock& src);
@@ -137,9 +170,13 @@ public:
     const Eigen::MatrixXf& matrix() const { return weights; }
 
 private:
-    Eigen::MatrixXf weights;
+    void run (const ConstBlock& in, Block out, bool accumulate) const;
+
+    Eigen::MatrixXf weights; // the whole map, zero outside the groups
     Eigen::VectorXf bias;
     bool hasBias = false;
+    int groups = 1, outPer = 0, firstRow = 0;
+    GroupedTaps parts;
 };
 
 /** A causal convolution with kernel K and dilation d: tap k multiplies x[t - d (K - 1 - k)].
@@ -162,7 +199,8 @@ public:
 private:
     int inputs = 0, kernel = 1, dilation = 1, extraRows = 0;
     bool hasBias = false;
-    Eigen::MatrixXf taps; // tap k in columns k * inputs ..., then the appended map
+    GroupedTaps grouped, appended;
+    std::vector<MacTerm> terms;
     Eigen::VectorXf bias;
     Eigen::MatrixXf history; // inputs x (lookback + room)
     Eigen::Index position = 0;
