@@ -139,7 +139,8 @@ public:
     struct Layer
     {
         Eigen::MatrixXf weights; // 4H x (inputs + H), gates i, f, g, o
-        Eigen::VectorXf bias, hidden, cell, joined, gates;
+        Eigen::VectorXf bias, hidden, cell, joined;
+        Eigen::ArrayXf gates, candidate;
         int inputs = 0;
     };
 
@@ -151,6 +152,18 @@ public:
 
     void resetState (int, Budget&) override {}
 
+    /** Sets the per-gate constants once the layers are read: the fast sigmoid is
+        0.5 (fastTanh (0.5 x) + 1), the fast tanh the same with 1, 1 and 0. */
+    void prepare()
+    {
+        const auto h = (Eigen::Index) layers.front().hidden.size();
+        inScale.setConstant (4 * h, 0.5f);
+        outOffset.setConstant (4 * h, 1.0f);
+        inScale.segment (2 * h, h).setConstant (1.0f);
+        outOffset.segment (2 * h, h).setConstant (0.0f);
+        outScale = inScale;
+    }
+
     void processBlock (const ConstBlock& in, Block out) override
     {
         for (Eigen::Index t = 0; t < in.cols(); ++t)
@@ -158,34 +171,38 @@ public:
             for (std::size_t l = 0; l < layers.size(); ++l)
             {
                 auto& layer = layers[l];
-                const int h = (int) layer.hidden.size();
+                const auto h = (Eigen::Index) layer.hidden.size();
                 if (l == 0)
                     layer.joined.head (layer.inputs) = in.col (t);
                 else
                     layer.joined.head (layer.inputs) = layers[l - 1].hidden;
                 layer.joined.tail (h) = layer.hidden;
-                // Small sizes: plain loops beat the general matrix-vector product here.
-                const auto rows = layer.gates.size(), cols = layer.joined.size();
-                float* z = layer.gates.data();
-                const float* w = layer.weights.data();
-                for (Eigen::Index r = 0; r < rows; ++r)
-                    z[r] = layer.bias (r);
-                for (Eigen::Index c = 0; c < cols; ++c)
+                auto& z = layer.gates;
+                z = layer.bias.array();
+                z.matrix().noalias() += layer.weights * layer.joined;
+                if (fast)
                 {
-                    const float v = layer.joined (c);
-                    const float* column = w + c * rows;
-                    for (Eigen::Index r = 0; r < rows; ++r)
-                        z[r] += column[r] * v;
+                    z *= inScale;
+                    fastTanhInPlace (z);
+                    z = outScale * (z + outOffset);
                 }
-                for (int j = 0; j < h; ++j)
+                else
                 {
-                    const float i = sigmoid (layer.gates (j));
-                    const float f = sigmoid (layer.gates (h + j));
-                    const float g = tanh (layer.gates (2 * h + j));
-                    const float o = sigmoid (layer.gates (3 * h + j));
-                    layer.cell (j) = f * layer.cell (j) + i * g;
-                    layer.hidden (j) = o * tanh (layer.cell (j));
+                    layer.candidate = z.segment (2 * h, h).tanh();
+                    z = 1.0f / (1.0f + (-z).exp());
+                    z.segment (2 * h, h) = layer.candidate;
                 }
+                auto c = layer.cell.array();
+                c = z.segment (h, h) * c + z.head (h) * z.segment (2 * h, h);
+                auto hidden = layer.hidden.array();
+                if (fast)
+                {
+                    hidden = c;
+                    fastTanhInPlace (hidden);
+                    hidden *= z.tail (h);
+                }
+                else
+                    hidden = z.tail (h) * c.tanh();
             }
             out.col (t).noalias() = headWeights * layers.back().hidden;
             out.col (t) += headBias;
@@ -197,10 +214,8 @@ public:
     Eigen::VectorXf headBias;
 
 private:
-    float sigmoid (float x) const { return fast ? fastSigmoid (x) : 1.0f / (1.0f + std::exp (-x)); }
-    float tanh (float x) const { return fast ? fastTanh (x) : std::tanh (x); }
-
     bool fast;
+    Eigen::ArrayXf inScale, outScale, outOffset;
 };
 
 //==============================================================================
@@ -316,6 +331,7 @@ std::unique_ptr<DSP> makeLstm (const nlohmann::json& config, const std::string& 
         }
         layer.joined.setZero (layerInputs + hiddenSize);
         layer.gates.setZero (4 * hiddenSize);
+        layer.candidate.setZero (hiddenSize);
         model->layers.push_back (std::move (layer));
     }
     context.weights.require ((std::uint64_t) outputs * (h + 1), "the LSTM head");
@@ -327,6 +343,7 @@ std::unique_ptr<DSP> makeLstm (const nlohmann::json& config, const std::string& 
     model->headBias.resize (outputs);
     for (int o = 0; o < outputs; ++o)
         model->headBias (o) = context.weights.next();
+    model->prepare();
     return model;
 }
 

@@ -81,6 +81,14 @@ struct BuildContext
 
 using Span = Eigen::Map<Eigen::ArrayXf>;
 
+/** fastTanh() over an array, in place, with the same operations in the same order. */
+template <typename Values>
+void fastTanhInPlace (Values&& v)
+{
+    v = v * (2.45550750702956f + 2.45550750702956f * v.abs() + (0.893229853513558f + 0.821226666969744f * v.abs()) * v.square())
+      / (2.44506634652299f + (2.44506634652299f + v.square()) * (v + 0.814642734961073f * v * v.abs()).abs());
+}
+
 /** Whether a block's columns follow each other in memory, so that it can be treated as one span. */
 inline bool isContiguous (const Block& x)
 {
