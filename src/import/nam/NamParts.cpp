@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace nam
 {
@@ -226,22 +227,64 @@ void multiplyAddGeneral (float* out, Index outStride, int rows, Index n, const f
         }
     }
 }
+template <int rows>
+void filmFixed (const float* in, Index inStride, float* out, Index outStride, Index n, const float* scaleWeights, const float* scaleBias,
+                const float* shiftWeights, const float* shiftBias, int depth, const float* condition, Index conditionStride)
+{
+    using Column = Eigen::Matrix<float, rows, 1>;
+    using In = Eigen::Map<const Column>;
+    const In sBias (scaleBias);
+    for (Index t = 0; t < n; ++t)
+    {
+        const float* c = condition + t * conditionStride;
+        Column scale = sBias;
+        for (int i = 0; i < depth; ++i)
+            scale += In (scaleWeights + (std::size_t) i * rows) * c[i];
+        Column y = In (in + t * inStride).cwiseProduct (scale);
+        if (shiftWeights != nullptr)
+        {
+            Column shift = In (shiftBias);
+            for (int i = 0; i < depth; ++i)
+                shift += In (shiftWeights + (std::size_t) i * rows) * c[i];
+            y += shift;
+        }
+        Eigen::Map<Column> (out + t * outStride) = y;
+    }
+}
+
+/** Calls run.template operator()<R> () for the row counts with a fixed form; false for others. */
+template <typename Run>
+bool withFixedRows (int rows, Run&& run)
+{
+    switch (rows)
+    {
+        case 1: run (std::integral_constant<int, 1>()); return true;
+        case 2: run (std::integral_constant<int, 2>()); return true;
+        case 3: run (std::integral_constant<int, 3>()); return true;
+        case 4: run (std::integral_constant<int, 4>()); return true;
+        case 6: run (std::integral_constant<int, 6>()); return true;
+        case 8: run (std::integral_constant<int, 8>()); return true;
+        case 12: run (std::integral_constant<int, 12>()); return true;
+        case 16: run (std::integral_constant<int, 16>()); return true;
+        default: return false;
+    }
+}
 } // namespace
 
 void multiplyAdd (float* out, Index outStride, int rows, Index n, const float* bias, bool accumulate, const MacTerm* terms, int count)
 {
-    switch (rows)
-    {
-        case 1: multiplyAddFixed<1> (out, outStride, n, bias, accumulate, terms, count); return;
-        case 2: multiplyAddFixed<2> (out, outStride, n, bias, accumulate, terms, count); return;
-        case 3: multiplyAddFixed<3> (out, outStride, n, bias, accumulate, terms, count); return;
-        case 4: multiplyAddFixed<4> (out, outStride, n, bias, accumulate, terms, count); return;
-        case 6: multiplyAddFixed<6> (out, outStride, n, bias, accumulate, terms, count); return;
-        case 8: multiplyAddFixed<8> (out, outStride, n, bias, accumulate, terms, count); return;
-        case 12: multiplyAddFixed<12> (out, outStride, n, bias, accumulate, terms, count); return;
-        case 16: multiplyAddFixed<16> (out, outStride, n, bias, accumulate, terms, count); return;
-        default: multiplyAddGeneral (out, outStride, rows, n, bias, accumulate, terms, count); return;
-    }
+    if (! withFixedRows (rows, [&] (auto fixed) { multiplyAddFixed<decltype (fixed)::value> (out, outStride, n, bias, accumulate, terms, count); }))
+        multiplyAddGeneral (out, outStride, rows, n, bias, accumulate, terms, count);
+}
+
+bool filmApply (const float* in, Index inStride, float* out, Index outStride, int rows, Index n, const float* scaleWeights,
+                const float* scaleBias, const float* shiftWeights, const float* shiftBias, int depth, const float* condition,
+                Index conditionStride)
+{
+    return withFixedRows (rows, [&] (auto fixed) {
+        filmFixed<decltype (fixed)::value> (in, inStride, out, outStride, n, scaleWeights, scaleBias, shiftWeights, shiftBias, depth, condition,
+                                            conditionStride);
+    });
 }
 
 void GroupedTaps::build (const Eigen::MatrixXf& full, int taps, int inputs, int groups, int outPerGroup, int firstRow)
@@ -446,7 +489,10 @@ void CausalConv::apply (const ConstBlock& in, Block out, const ConstBlock* extra
             std::memmove (history.data(), history.data() + (position - back) * inputs, sizeof (float) * (std::size_t) (back * inputs));
             position = back;
         }
-        history.middleCols (position, n) = in;
+        if (in.outerStride() == inputs)
+            std::memcpy (history.col (position).data(), in.data(), sizeof (float) * (std::size_t) (n * inputs));
+        else
+            history.middleCols (position, n) = in;
         source = history.data();
         stride = inputs;
     }

@@ -123,6 +123,14 @@ struct MacTerm
 void multiplyAdd (float* out, Eigen::Index outStride, int rows, Eigen::Index n, const float* bias, bool accumulate, const MacTerm* terms,
                   int count);
 
+/** FiLM over n columns of rows floats: out = in * (S c + s) + (T c + t), with the scale map S
+    (rows x depth, column-major) and bias s, the shift map T and bias t (both null for none) and c
+    the depth condition rows of each column. out may be in. False, doing nothing, for a row count
+    it has no fixed form for. */
+bool filmApply (const float* in, Eigen::Index inStride, float* out, Eigen::Index outStride, int rows, Eigen::Index n, const float* scaleWeights,
+                const float* scaleBias, const float* shiftWeights, const float* shiftBias, int depth, const float* condition,
+                Eigen::Index conditionStride);
+
 /** The weights of a grouped map with one or more taps, laid out for multiplyAdd(): one part per
     group (a single part without groups, a diagonal for one input per output). */
 struct GroupedTaps
@@ -176,6 +184,8 @@ public:
     /** The map of output rows begin ... begin + count - 1 alone. */
     Dense rows (int begin, int count) const;
     const Eigen::MatrixXf& matrix() const { return weights; }
+    const Eigen::VectorXf& biases() const { return bias; }
+    bool grouped() const { return groups > 1; }
 
 private:
     void run (const ConstBlock& in, Block out, bool accumulate) const;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -29,10 +30,11 @@ nlohmann::json readJson (const std::string& path)
     return nlohmann::json::parse (in);
 }
 
-/** Resets with 48000 and 1024, then feeds the input in blocks of the given size. */
+/** Resets with 48000 and 1024 (or the block size when larger), then feeds the input in blocks of
+    the given size. */
 std::vector<float> run (nam::DSP& model, const std::vector<float>& input, int block)
 {
-    model.Reset (48000.0, 1024);
+    model.Reset (48000.0, std::max (1024, block));
     std::vector<float> output (input.size());
     for (std::size_t start = 0; start < input.size(); start += (std::size_t) block)
     {
@@ -75,6 +77,10 @@ protected:
 };
 } // namespace
 
+// The block sizes the runner must give the reference outputs at: single samples, an odd size,
+// small and large blocks, and one larger than the reference's own.
+constexpr int blockSizes[] = { 1, 7, 64, 1024, 4096 };
+
 TEST_P (NamReference, MatchesTheReferenceOutputs)
 {
     const struct { const char* variant; bool fastTanh, prewarm; } variants[] = {
@@ -94,7 +100,8 @@ TEST_P (NamReference, MatchesTheReferenceOutputs)
         EXPECT_EQ (model.NumOutputChannels(), 1);
         const auto reference = readFloats (referenceDir + "/outputs/" + GetParam() + "." + variants[i].variant + ".f32");
         ASSERT_EQ (reference.size(), input.size());
-        EXPECT_LE (relativeError (run (model, input, 1024), reference), 1e-5) << variants[i].variant;
+        for (const int block : blockSizes)
+            EXPECT_LE (relativeError (run (model, input, block), reference), 1e-5) << variants[i].variant << ", blocks of " << block;
     }
 }
 
@@ -102,7 +109,7 @@ TEST_P (NamReference, OutputDoesNotDependOnTheBlockSize)
 {
     const auto model = nam::get_dsp (file, { true, true });
     const auto whole = run (*model, input, 1024);
-    for (const int block : { 1, 7, 64, 100 })
+    for (const int block : { 1, 7, 64, 100, 4096 })
         EXPECT_LE (relativeError (run (*model, input, block), whole), 1e-6) << block;
 }
 

@@ -134,6 +134,21 @@ def a2_grouped_films():
     return model("WaveNet", {"layers": [array], "head_scale": 0.02})
 
 
+def odd_widths():
+    """Row counts of 5, 10, 20 and 40 (the runner's general products), a per-channel map among
+    them, grouped maps of several inputs per output and a FiLM module of 20 rows."""
+    array = {
+        "input_size": 1, "condition_size": 1, "channels": 20, "bottleneck": 20,
+        "kernel_sizes": [3, 2], "dilations": [1, 4], "activation": "Tanh", "gating_mode": "gated",
+        "groups_input": 4,
+        "layer1x1": {"active": True, "groups": 20},
+        "head1x1": {"active": True, "out_channels": 5, "groups": 5},
+        "activation_post_film": {"active": True, "shift": True, "groups": 1},
+        "head": {"out_channels": 1, "kernel_size": 2, "bias": True},
+    }
+    return model("WaveNet", {"layers": [array], "head_scale": 0.3})
+
+
 MODELS = {
     "films_and_gating": films_and_gating,
     "blended_convnet_condition": blended_with_convnet_condition,
@@ -141,6 +156,7 @@ MODELS = {
     "lstm_two_layers": lstm_two_layers,
     "lstm_wide": lstm_wide,
     "a2_grouped_films": a2_grouped_films,
+    "odd_widths": odd_widths,
 }
 
 
