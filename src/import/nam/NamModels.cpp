@@ -39,7 +39,8 @@ public:
         const auto back = reversed.size() - 1;
         const auto rows = back + std::max<Eigen::Index> (4 * (Eigen::Index) maxBlock, back);
         const auto channels = std::min (NumInputChannels(), NumOutputChannels());
-        budget.take ((std::uint64_t) rows * (std::uint64_t) channels, "the Linear model's history");
+        budget.take ((std::uint64_t) rows * (std::uint64_t) channels + (std::uint64_t) maxBlock, "the Linear model's history");
+        scratch.setZero (maxBlock);
         Eigen::MatrixXf fresh = Eigen::MatrixXf::Zero (rows, channels);
         if (history.cols() == channels && back > 0)
             fresh.topRows (back) = history.middleRows (position - back, back);
@@ -58,17 +59,23 @@ public:
                 std::memmove (history.col (c).data(), history.col (c).data() + position - back, sizeof (float) * (std::size_t) back);
             position = back;
         }
+        auto sums = scratch.head (n);
         for (Eigen::Index c = 0; c < history.cols(); ++c)
         {
             history.col (c).segment (position, n) = in.row (c).transpose();
-            for (Eigen::Index i = 0; i < n; ++i)
-                out (c, i) = bias + reversed.dot (history.col (c).segment (position + i - back, taps));
+            // Tap by tap over the whole block: x[i + k] is the sample tap k multiplies for output i.
+            const float* x = history.col (c).data() + position - back;
+            sums.setConstant (bias);
+            for (Eigen::Index k = 0; k < taps; ++k)
+                sums += reversed (k) * Eigen::Map<const Eigen::ArrayXf> (x + k, n);
+            out.row (c) = sums.matrix().transpose();
         }
         position += n;
     }
 
 private:
     Eigen::VectorXf reversed; // taps, oldest first
+    Eigen::ArrayXf scratch;
     float bias = 0.0f;
     Eigen::MatrixXf history; // time x channel
     Eigen::Index position = 0;
@@ -171,38 +178,18 @@ public:
             for (std::size_t l = 0; l < layers.size(); ++l)
             {
                 auto& layer = layers[l];
-                const auto h = (Eigen::Index) layer.hidden.size();
-                if (l == 0)
-                    layer.joined.head (layer.inputs) = in.col (t);
-                else
-                    layer.joined.head (layer.inputs) = layers[l - 1].hidden;
-                layer.joined.tail (h) = layer.hidden;
-                auto& z = layer.gates;
-                z = layer.bias.array();
-                z.matrix().noalias() += layer.weights * layer.joined;
-                if (fast)
+                const float* x = l == 0 ? in.col (t).data() : layers[l - 1].hidden.data();
+                switch (layer.hidden.size())
                 {
-                    z *= inScale;
-                    fastTanhInPlace (z);
-                    z = outScale * (z + outOffset);
+                    case 1: step<1> (layer, x); break;
+                    case 2: step<2> (layer, x); break;
+                    case 3: step<3> (layer, x); break;
+                    case 4: step<4> (layer, x); break;
+                    case 5: step<5> (layer, x); break;
+                    case 6: step<6> (layer, x); break;
+                    case 8: step<8> (layer, x); break;
+                    default: step<Eigen::Dynamic> (layer, x); break;
                 }
-                else
-                {
-                    layer.candidate = z.segment (2 * h, h).tanh();
-                    z = 1.0f / (1.0f + (-z).exp());
-                    z.segment (2 * h, h) = layer.candidate;
-                }
-                auto c = layer.cell.array();
-                c = z.segment (h, h) * c + z.head (h) * z.segment (2 * h, h);
-                auto hidden = layer.hidden.array();
-                if (fast)
-                {
-                    hidden = c;
-                    fastTanhInPlace (hidden);
-                    hidden *= z.tail (h);
-                }
-                else
-                    hidden = z.tail (h) * c.tanh();
             }
             out.col (t).noalias() = headWeights * layers.back().hidden;
             out.col (t) += headBias;
@@ -214,6 +201,62 @@ public:
     Eigen::VectorXf headBias;
 
 private:
+    /** One sample through one layer of hidden size H (Eigen::Dynamic for sizes without a fixed
+        form): x holds the layer's inputs. */
+    template <int H>
+    void step (Layer& layer, const float* x)
+    {
+        constexpr int G = H == Eigen::Dynamic ? Eigen::Dynamic : 4 * H;
+        // Every vector here is Eigen's own, aligned; a column of the weights is when 4H is a
+        // multiple of 4, as it always is.
+        using Gates = Eigen::Map<Eigen::Array<float, G, 1>, Eigen::Aligned16>;
+        using ConstGates = Eigen::Map<const Eigen::Array<float, G, 1>, Eigen::Aligned16>;
+        using Hidden = Eigen::Map<Eigen::Array<float, H, 1>, Eigen::Aligned16>;
+        const auto h = (Eigen::Index) layer.hidden.size();
+        Gates z (layer.gates.data(), 4 * h);
+        Hidden hidden (layer.hidden.data(), h), cell (layer.cell.data(), h), squashed (layer.candidate.data(), h);
+
+        // z = W [x; h] + b: Eigen's product for any size, column by column for a fixed one.
+        z = ConstGates (layer.bias.data(), 4 * h);
+        if constexpr (H == Eigen::Dynamic)
+        {
+            layer.joined.head (layer.inputs) = Eigen::Map<const Eigen::VectorXf> (x, layer.inputs);
+            layer.joined.tail (h) = layer.hidden;
+            z.matrix().noalias() += layer.weights * layer.joined;
+        }
+        else
+        {
+            const float* w = layer.weights.data();
+            for (int c = 0; c < layer.inputs; ++c, w += 4 * H)
+                z += ConstGates (w, 4 * h) * x[c];
+            for (int c = 0; c < H; ++c, w += 4 * H)
+                z += ConstGates (w, 4 * h) * hidden[c];
+        }
+
+        if (fast)
+        {
+            z *= ConstGates (inScale.data(), 4 * h);
+            fastTanhInPlace (z);
+            z = ConstGates (outScale.data(), 4 * h) * (z + ConstGates (outOffset.data(), 4 * h));
+        }
+        else
+        {
+            squashed = z.template segment<H> (2 * h, h).tanh();
+            z = 1.0f / (1.0f + (-z).exp());
+            z.template segment<H> (2 * h, h) = squashed;
+        }
+        const auto input = z.template segment<H> (0, h), forget = z.template segment<H> (h, h), candidate = z.template segment<H> (2 * h, h);
+        cell = forget * cell + input * candidate;
+        if (fast)
+        {
+            squashed = cell;
+            fastTanhInPlace (squashed);
+        }
+        else
+            squashed = cell.tanh();
+        hidden = z.template segment<H> (3 * h, h) * squashed;
+    }
+
     bool fast;
     Eigen::ArrayXf inScale, outScale, outOffset;
 };

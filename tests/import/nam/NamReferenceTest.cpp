@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace
 {
@@ -86,22 +87,26 @@ TEST_P (NamReference, MatchesTheReferenceOutputs)
     const struct { const char* variant; bool fastTanh, prewarm; } variants[] = {
         { "fast", true, true }, { "exact", false, true }, { "fast-noprewarm", true, false }
     };
-    // All variants are built before any runs, so a setting of one cannot leak into another.
+    // All models are built before any runs, so a setting of one cannot leak into another; each
+    // block size gets a model of its own, since an LSTM's state carries over from run to run.
+    constexpr auto blockCount = std::size (blockSizes);
     std::vector<std::unique_ptr<nam::DSP>> models;
     for (const auto& v : variants)
-        models.push_back (nam::get_dsp (file, { v.fastTanh, v.prewarm }));
+        for (std::size_t b = 0; b < blockCount; ++b)
+            models.push_back (nam::get_dsp (file, { v.fastTanh, v.prewarm }));
 
     for (std::size_t i = 0; i < models.size(); ++i)
     {
         auto& model = *models[i];
+        const auto& variant = variants[i / blockCount];
+        const int block = blockSizes[i % blockCount];
         EXPECT_EQ (model.GetExpectedSampleRate(), manifest["library_expected_sample_rate"].get<double>());
         EXPECT_EQ (model.GetPrewarmSamples(), manifest["library_prewarm_samples"].get<long long>());
         EXPECT_EQ (model.NumInputChannels(), 1);
         EXPECT_EQ (model.NumOutputChannels(), 1);
-        const auto reference = readFloats (referenceDir + "/outputs/" + GetParam() + "." + variants[i].variant + ".f32");
+        const auto reference = readFloats (referenceDir + "/outputs/" + GetParam() + "." + variant.variant + ".f32");
         ASSERT_EQ (reference.size(), input.size());
-        for (const int block : blockSizes)
-            EXPECT_LE (relativeError (run (model, input, block), reference), 1e-5) << variants[i].variant << ", blocks of " << block;
+        EXPECT_LE (relativeError (run (model, input, block), reference), 1e-5) << variant.variant << ", blocks of " << block;
     }
 }
 
