@@ -188,6 +188,10 @@ public:
                     case 5: step<5> (layer, x); break;
                     case 6: step<6> (layer, x); break;
                     case 8: step<8> (layer, x); break;
+                    case 12: step<12> (layer, x); break;
+                    case 16: step<16> (layer, x); break;
+                    case 24: step<24> (layer, x); break;
+                    case 32: step<32> (layer, x); break;
                     default: step<Eigen::Dynamic> (layer, x); break;
                 }
             }
@@ -216,9 +220,9 @@ private:
         Gates z (layer.gates.data(), 4 * h);
         Hidden hidden (layer.hidden.data(), h), cell (layer.cell.data(), h), squashed (layer.candidate.data(), h);
 
-        // z = W [x; h] + b: Eigen's product for any size, column by column for a fixed one.
+        // z = W [x; h] + b: column by column for small fixed sizes, else Eigen's product.
         z = ConstGates (layer.bias.data(), 4 * h);
-        if constexpr (H == Eigen::Dynamic)
+        if constexpr (H == Eigen::Dynamic || H > 8)
         {
             layer.joined.head (layer.inputs) = Eigen::Map<const Eigen::VectorXf> (x, layer.inputs);
             layer.joined.tail (h) = layer.hidden;
