@@ -220,13 +220,31 @@ private:
         Gates z (layer.gates.data(), 4 * h);
         Hidden hidden (layer.hidden.data(), h), cell (layer.cell.data(), h), squashed (layer.candidate.data(), h);
 
-        // z = W [x; h] + b: column by column for small fixed sizes, else Eigen's product.
+        // z = W [x; h] + b: for fixed sizes column by column, over bands of rows whose sums stay
+        // in registers; Eigen's product for other sizes.
         z = ConstGates (layer.bias.data(), 4 * h);
-        if constexpr (H == Eigen::Dynamic || H > 8)
+        if constexpr (H == Eigen::Dynamic)
         {
             layer.joined.head (layer.inputs) = Eigen::Map<const Eigen::VectorXf> (x, layer.inputs);
             layer.joined.tail (h) = layer.hidden;
             z.matrix().noalias() += layer.weights * layer.joined;
+        }
+        else if constexpr (H % 4 == 0)
+        {
+            // Bands of 32 rows (8 vectors of sums) where they fit, else of 16.
+            constexpr int band = (4 * H) % 32 == 0 ? 32 : 16;
+            using Band = Eigen::Array<float, band, 1>;
+            using ConstBand = Eigen::Map<const Band, Eigen::Aligned16>;
+            for (int r = 0; r < 4 * H; r += band)
+            {
+                Band sums = ConstBand (z.data() + r);
+                const float* w = layer.weights.data() + r;
+                for (int c = 0; c < layer.inputs; ++c, w += 4 * H)
+                    sums += ConstBand (w) * x[c];
+                for (int c = 0; c < H; ++c, w += 4 * H)
+                    sums += ConstBand (w) * hidden[c];
+                Gates (z.data(), 4 * h).template segment<band> (r) = sums;
+            }
         }
         else
         {

@@ -111,6 +111,11 @@ def lstm_two_layers():
     return model("LSTM", {"num_layers": 2, "input_size": 1, "hidden_size": 4})
 
 
+def lstm_size_seven():
+    """A hidden size the runner has no fixed form for: its general path."""
+    return model("LSTM", {"num_layers": 2, "input_size": 1, "hidden_size": 7})
+
+
 def lstm_wide():
     """A wider LSTM than the shared one, two layers: the shape the gate arithmetic is timed on."""
     return model("LSTM", {"num_layers": 2, "input_size": 1, "hidden_size": 16})
@@ -155,6 +160,7 @@ MODELS = {
     "convnet_batchnorm": convnet_batchnorm,
     "lstm_two_layers": lstm_two_layers,
     "lstm_wide": lstm_wide,
+    "lstm_size_seven": lstm_size_seven,
     "a2_grouped_films": a2_grouped_films,
     "odd_widths": odd_widths,
 }
