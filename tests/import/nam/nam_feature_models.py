@@ -111,7 +111,7 @@ def lstm_two_layers():
     return model("LSTM", {"num_layers": 2, "input_size": 1, "hidden_size": 4})
 
 
-def lstm_size_seven():
+def odd_lstm_size():
     """A hidden size the runner has no fixed form for: its general path."""
     return model("LSTM", {"num_layers": 2, "input_size": 1, "hidden_size": 7})
 
@@ -160,7 +160,7 @@ MODELS = {
     "convnet_batchnorm": convnet_batchnorm,
     "lstm_two_layers": lstm_two_layers,
     "lstm_wide": lstm_wide,
-    "lstm_size_seven": lstm_size_seven,
+    "odd_lstm_size": odd_lstm_size,
     "a2_grouped_films": a2_grouped_films,
     "odd_widths": odd_widths,
 }
