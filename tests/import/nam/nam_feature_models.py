@@ -111,7 +111,7 @@ def lstm_two_layers():
     return model("LSTM", {"num_layers": 2, "input_size": 1, "hidden_size": 4})
 
 
-def odd_lstm_size():
+def seven_unit_lstm():
     """A hidden size the runner has no fixed form for: its general path."""
     return model("LSTM", {"num_layers": 2, "input_size": 1, "hidden_size": 7})
 
@@ -160,7 +160,7 @@ MODELS = {
     "convnet_batchnorm": convnet_batchnorm,
     "lstm_two_layers": lstm_two_layers,
     "lstm_wide": lstm_wide,
-    "odd_lstm_size": odd_lstm_size,
+    "seven_unit_lstm": seven_unit_lstm,
     "a2_grouped_films": a2_grouped_films,
     "odd_widths": odd_widths,
 }
