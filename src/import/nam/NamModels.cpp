@@ -66,8 +66,13 @@ public:
             // Tap by tap over the whole block: x[i + k] is the sample tap k multiplies for output i.
             const float* x = history.col (c).data() + position - back;
             sums.setConstant (bias);
-            for (Eigen::Index k = 0; k < taps; ++k)
-                sums += reversed (k) * Eigen::Map<const Eigen::ArrayXf> (x + k, n);
+            using Span = Eigen::Map<const Eigen::ArrayXf>;
+            Eigen::Index k = 0;
+            for (; k + 4 <= taps; k += 4) // four taps a pass: fewer loads and stores of the sums
+                sums += reversed (k) * Span (x + k, n) + reversed (k + 1) * Span (x + k + 1, n) + reversed (k + 2) * Span (x + k + 2, n)
+                      + reversed (k + 3) * Span (x + k + 3, n);
+            for (; k < taps; ++k)
+                sums += reversed (k) * Span (x + k, n);
             out.row (c) = sums.matrix().transpose();
         }
         position += n;
