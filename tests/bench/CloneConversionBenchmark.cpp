@@ -1,9 +1,15 @@
 // Times the whole clone conversion, from the reference recording to the finished block, on one
 // worker thread, stage by stage, for the shared standard WaveNet (no rate in its file: 48 kHz)
 // and A2. Run by hand; prints its figures.
+//   korvalin-clone-conversion-benchmark [models folder]
+// With --blocks, for every model in the folder it writes instead the finished block (<model>.block,
+// 8840 bytes) and the upload record made of it (<model>.record, 8220 bytes) to the given folder,
+// so that the output of two builds can be compared:
+//   korvalin-clone-conversion-benchmark --blocks OUTDIR [models folder]
 
 #include "import/CloneTestSupport.h"
 #include "import/CloneAnalyser.h"
+#include "import/CloneUpload.h"
 #include "import/NamConverter.h"
 #include "import/WavConvert.h"
 #include "platform/DebugLogger.h"
@@ -87,6 +93,29 @@ bool timeConversion (const juce::File& model, const juce::String& reference, con
     printStage ("whole conversion", start, done);
     return made;
 }
+/** Writes the block and the upload record of every model in the folder; false when one fails. */
+bool writeBlocks (const juce::File& models, const juce::File& folder, const juce::String& reference, const juce::String& output)
+{
+    folder.createDirectory();
+    bool ok = true;
+    for (const auto& model : models.findChildFiles (juce::File::findFiles, false, "*.nam"))
+    {
+        std::vector<uint8_t> block (sizeof (CloneBlock), 0);
+        const bool made = namConverterCloData (reference, output, model.getFullPathName().toStdString(), block.data(), {}, nullptr);
+        CloneBlock upload {};
+        if (! made || ! makeCloneUploadBlock (&upload, reinterpret_cast<const CloneBlock*> (block.data())))
+        {
+            std::printf ("%s: NO BLOCK\n", model.getFileName().toRawUTF8());
+            ok = false;
+            continue;
+        }
+        const auto record = makeCloneDataRecord (0, model.getFileNameWithoutExtension(), upload);
+        folder.getChildFile (model.getFileNameWithoutExtension() + ".block").replaceWithData (block.data(), block.size());
+        folder.getChildFile (model.getFileNameWithoutExtension() + ".record").replaceWithData (&record, sizeof (record));
+        std::printf ("%s: block written\n", model.getFileName().toRawUTF8());
+    }
+    return ok;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -97,9 +126,13 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "no reference recording at %s\n", reference.getFullPathName().toRawUTF8());
         return 1;
     }
-    // The models folder: the first argument, else the shared reference data's.
-    const juce::File models (argc > 1 ? juce::String (argv[1]) : juce::String (KORVALIN_NAM_REFERENCE_DIR "/models"));
+    // The models folder: the last argument, else the shared reference data's.
+    const bool blocks = argc > 2 && juce::String (argv[1]) == "--blocks";
+    const int folderArg = blocks ? 3 : 1;
+    const juce::File models (argc > folderArg ? juce::String (argv[folderArg]) : juce::String (KORVALIN_NAM_REFERENCE_DIR "/models"));
     const auto output = juce::File (getCacheFolder()).getChildFile ("bench_output.wav").getFullPathName();
+    if (blocks)
+        return writeBlocks (models, juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), reference.getFullPathName(), output) ? 0 : 1;
 
     // The resampling of the reference alone, for comparison with the first stage.
     const auto t0 = Clock::now();

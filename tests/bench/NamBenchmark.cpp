@@ -2,11 +2,15 @@
 // in blocks of 1024 with the fast tanh, after an untimed reset and prewarm; five runs, median
 // and minimum (wall clock; the processor time of the thread as well), beside the reference library's figures from timing.csv (and the EPYC file).
 //   korvalin-nam-benchmark [nam-reference folder]
+// With --model, one model alone, printing a line "RESULT model=... median_s=... min_s=..." as the
+// reference library's timer does, for side-by-side runs (nam_side_by_side.py):
+//   korvalin-nam-benchmark --model FILE [--runs N] [--input FILE]
 #include "import/nam/NamDsp.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -52,21 +56,76 @@ std::vector<float> readFloats (const std::filesystem::path& file)
     std::memcpy (values.data(), bytes.data(), values.size() * sizeof (float));
     return values;
 }
+
+constexpr int total = 480000, block = 1024;
+
+/** Wall clock and thread time in ms of each run over signal, sorted. */
+std::pair<std::vector<double>, std::vector<double>> timeRuns (nam::DSP& model, const std::vector<float>& signal, int runs)
+{
+    std::vector<float> output (block);
+    std::vector<double> times, cpuTimes;
+    for (int run = 0; run < runs; ++run)
+    {
+        model.Reset (48000.0, block);
+        const auto start = std::chrono::steady_clock::now();
+        const auto cpuStart = threadMs();
+        for (int at = 0; at < total; at += block)
+        {
+            const float* in = signal.data() + at;
+            float* out = output.data();
+            model.process (&in, &out, std::min (block, total - at));
+        }
+        cpuTimes.push_back (threadMs() - cpuStart);
+        times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort (times.begin(), times.end());
+    std::sort (cpuTimes.begin(), cpuTimes.end());
+    return { times, cpuTimes };
+}
+
+std::unique_ptr<nam::DSP> loadFast (const std::filesystem::path& path)
+{
+    std::ifstream file (path);
+    nam::DspLoadOptions options;
+    options.fastTanh = true;
+    return nam::get_dsp (nlohmann::json::parse (file), options);
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const std::filesystem::path folder = argc > 1 ? argv[1] : KORVALIN_NAM_REFERENCE_DIR;
-    const auto input = readFloats (folder / "input.f32");
+    std::filesystem::path folder = KORVALIN_NAM_REFERENCE_DIR, single, inputFile;
+    int runs = 5;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--model" && i + 1 < argc)
+            single = argv[++i];
+        else if (arg == "--runs" && i + 1 < argc)
+            runs = std::max (1, std::atoi (argv[++i]));
+        else if (arg == "--input" && i + 1 < argc)
+            inputFile = argv[++i];
+        else
+            folder = arg;
+    }
+    const auto input = readFloats (inputFile.empty() ? folder / "input.f32" : inputFile);
     if (input.empty())
     {
         std::fprintf (stderr, "no input in %s\n", folder.c_str());
         return 2;
     }
-    constexpr int total = 480000, block = 1024, runs = 5;
-    std::vector<float> signal (total), output (block);
+    std::vector<float> signal (total);
     for (int i = 0; i < total; ++i)
         signal[(std::size_t) i] = input[(std::size_t) i % input.size()];
+
+    if (! single.empty())
+    {
+        const auto model = loadFast (single);
+        const auto [times, cpuTimes] = timeRuns (*model, signal, runs);
+        std::printf ("RESULT model=%s runs=%d min_s=%.6f median_s=%.6f cpu_min_s=%.6f\n", single.stem().c_str(), runs,
+                     times.front() * 1e-3, times[(std::size_t) runs / 2] * 1e-3, cpuTimes.front() * 1e-3);
+        return 0;
+    }
 
     const auto xeon = readTiming (folder / "timing.csv");
     const auto epyc = readTiming (folder / "timing-amd-epyc.csv");
@@ -82,27 +141,10 @@ int main (int argc, char** argv)
     for (const auto& path : models)
     {
         const auto name = path.stem().string();
-        std::ifstream file (path);
-        nam::DspLoadOptions options;
-        options.fastTanh = true;
-        const auto model = nam::get_dsp (nlohmann::json::parse (file), options);
-        std::vector<double> times, cpuTimes;
-        for (int run = 0; run < runs; ++run)
-        {
-            model->Reset (48000.0, block);
-            const auto start = std::chrono::steady_clock::now();
-            const auto cpuStart = threadMs();
-            for (int at = 0; at < total; at += block)
-            {
-                const float* in = signal.data() + at;
-                float* out = output.data();
-                model->process (&in, &out, std::min (block, total - at));
-            }
-            cpuTimes.push_back (threadMs() - cpuStart);
-            times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
-        }
-        std::sort (times.begin(), times.end());
-        std::sort (cpuTimes.begin(), cpuTimes.end());
+        const auto model = loadFast (path);
+        const auto timed = timeRuns (*model, signal, runs);
+        const auto& times = timed.first;
+        const auto& cpuTimes = timed.second;
         const auto print = [&] (const std::map<std::string, std::pair<double, double>>& table) {
             const auto it = table.find (name);
             if (it == table.end())
@@ -110,7 +152,7 @@ int main (int argc, char** argv)
             else
                 std::printf (" | %9.1f %9.1f %7.2f", it->second.first, it->second.second, times.front() / it->second.second);
         };
-        std::printf ("%-24s %9.1f %9.1f %9.1f", name.c_str(), times[runs / 2], times.front(), cpuTimes.front());
+        std::printf ("%-24s %9.1f %9.1f %9.1f", name.c_str(), times[(std::size_t) runs / 2], times.front(), cpuTimes.front());
         print (xeon);
         print (epyc);
         std::printf ("\n");

@@ -13,11 +13,7 @@ struct Tanh final : Activation
 
 struct FastTanh final : Activation
 {
-    void applySpan (Span v) const override
-    {
-        v = v * (2.45550750702956f + 2.45550750702956f * v.abs() + (0.893229853513558f + 0.821226666969744f * v.abs()) * v.square())
-          / (2.44506634652299f + (2.44506634652299f + v.square()) * (v + 0.814642734961073f * v * v.abs()).abs());
-    }
+    void applySpan (Span v) const override { fastTanhInPlace (v); }
 };
 
 struct Hardtanh final : Activation
@@ -33,7 +29,8 @@ struct Relu final : Activation
 struct LeakyRelu final : Activation
 {
     explicit LeakyRelu (float s) : slope (s) {}
-    void applySpan (Span v) const override { v = (v > 0.0f).select (v, v * slope); }
+    // max (v, 0) + slope min (v, 0): the same values as a select, in plain vector arithmetic.
+    void applySpan (Span v) const override { v = v.max (0.0f) + slope * v.min (0.0f); }
     float slope;
 };
 

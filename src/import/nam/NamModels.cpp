@@ -39,7 +39,8 @@ public:
         const auto back = reversed.size() - 1;
         const auto rows = back + std::max<Eigen::Index> (4 * (Eigen::Index) maxBlock, back);
         const auto channels = std::min (NumInputChannels(), NumOutputChannels());
-        budget.take ((std::uint64_t) rows * (std::uint64_t) channels, "the Linear model's history");
+        budget.take ((std::uint64_t) rows * (std::uint64_t) channels + (std::uint64_t) maxBlock, "the Linear model's history");
+        scratch.setZero (maxBlock);
         Eigen::MatrixXf fresh = Eigen::MatrixXf::Zero (rows, channels);
         if (history.cols() == channels && back > 0)
             fresh.topRows (back) = history.middleRows (position - back, back);
@@ -58,17 +59,28 @@ public:
                 std::memmove (history.col (c).data(), history.col (c).data() + position - back, sizeof (float) * (std::size_t) back);
             position = back;
         }
+        auto sums = scratch.head (n);
         for (Eigen::Index c = 0; c < history.cols(); ++c)
         {
             history.col (c).segment (position, n) = in.row (c).transpose();
-            for (Eigen::Index i = 0; i < n; ++i)
-                out (c, i) = bias + reversed.dot (history.col (c).segment (position + i - back, taps));
+            // Tap by tap over the whole block: x[i + k] is the sample tap k multiplies for output i.
+            const float* x = history.col (c).data() + position - back;
+            sums.setConstant (bias);
+            using Span = Eigen::Map<const Eigen::ArrayXf>;
+            Eigen::Index k = 0;
+            for (; k + 4 <= taps; k += 4) // four taps a pass: fewer loads and stores of the sums
+                sums += reversed (k) * Span (x + k, n) + reversed (k + 1) * Span (x + k + 1, n) + reversed (k + 2) * Span (x + k + 2, n)
+                      + reversed (k + 3) * Span (x + k + 3, n);
+            for (; k < taps; ++k)
+                sums += reversed (k) * Span (x + k, n);
+            out.row (c) = sums.matrix().transpose();
         }
         position += n;
     }
 
 private:
     Eigen::VectorXf reversed; // taps, oldest first
+    Eigen::ArrayXf scratch;
     float bias = 0.0f;
     Eigen::MatrixXf history; // time x channel
     Eigen::Index position = 0;
@@ -139,7 +151,8 @@ public:
     struct Layer
     {
         Eigen::MatrixXf weights; // 4H x (inputs + H), gates i, f, g, o
-        Eigen::VectorXf bias, hidden, cell, joined, gates;
+        Eigen::VectorXf bias, hidden, cell, joined;
+        Eigen::ArrayXf gates, candidate;
         int inputs = 0;
     };
 
@@ -151,6 +164,18 @@ public:
 
     void resetState (int, Budget&) override {}
 
+    /** Sets the per-gate constants once the layers are read: the fast sigmoid is
+        0.5 (fastTanh (0.5 x) + 1), the fast tanh the same with 1, 1 and 0. */
+    void prepare()
+    {
+        const auto h = (Eigen::Index) layers.front().hidden.size();
+        inScale.setConstant (4 * h, 0.5f);
+        outOffset.setConstant (4 * h, 1.0f);
+        inScale.segment (2 * h, h).setConstant (1.0f);
+        outOffset.segment (2 * h, h).setConstant (0.0f);
+        outScale = inScale;
+    }
+
     void processBlock (const ConstBlock& in, Block out) override
     {
         for (Eigen::Index t = 0; t < in.cols(); ++t)
@@ -158,33 +183,21 @@ public:
             for (std::size_t l = 0; l < layers.size(); ++l)
             {
                 auto& layer = layers[l];
-                const int h = (int) layer.hidden.size();
-                if (l == 0)
-                    layer.joined.head (layer.inputs) = in.col (t);
-                else
-                    layer.joined.head (layer.inputs) = layers[l - 1].hidden;
-                layer.joined.tail (h) = layer.hidden;
-                // Small sizes: plain loops beat the general matrix-vector product here.
-                const auto rows = layer.gates.size(), cols = layer.joined.size();
-                float* z = layer.gates.data();
-                const float* w = layer.weights.data();
-                for (Eigen::Index r = 0; r < rows; ++r)
-                    z[r] = layer.bias (r);
-                for (Eigen::Index c = 0; c < cols; ++c)
+                const float* x = l == 0 ? in.col (t).data() : layers[l - 1].hidden.data();
+                switch (layer.hidden.size())
                 {
-                    const float v = layer.joined (c);
-                    const float* column = w + c * rows;
-                    for (Eigen::Index r = 0; r < rows; ++r)
-                        z[r] += column[r] * v;
-                }
-                for (int j = 0; j < h; ++j)
-                {
-                    const float i = sigmoid (layer.gates (j));
-                    const float f = sigmoid (layer.gates (h + j));
-                    const float g = tanh (layer.gates (2 * h + j));
-                    const float o = sigmoid (layer.gates (3 * h + j));
-                    layer.cell (j) = f * layer.cell (j) + i * g;
-                    layer.hidden (j) = o * tanh (layer.cell (j));
+                    case 1: step<1> (layer, x); break;
+                    case 2: step<2> (layer, x); break;
+                    case 3: step<3> (layer, x); break;
+                    case 4: step<4> (layer, x); break;
+                    case 5: step<5> (layer, x); break;
+                    case 6: step<6> (layer, x); break;
+                    case 8: step<8> (layer, x); break;
+                    case 12: step<12> (layer, x); break;
+                    case 16: step<16> (layer, x); break;
+                    case 24: step<24> (layer, x); break;
+                    case 32: step<32> (layer, x); break;
+                    default: step<Eigen::Dynamic> (layer, x); break;
                 }
             }
             out.col (t).noalias() = headWeights * layers.back().hidden;
@@ -197,10 +210,82 @@ public:
     Eigen::VectorXf headBias;
 
 private:
-    float sigmoid (float x) const { return fast ? fastSigmoid (x) : 1.0f / (1.0f + std::exp (-x)); }
-    float tanh (float x) const { return fast ? fastTanh (x) : std::tanh (x); }
+    /** One sample through one layer of hidden size H (Eigen::Dynamic for sizes without a fixed
+        form): x holds the layer's inputs. */
+    template <int H>
+    void step (Layer& layer, const float* x)
+    {
+        constexpr int G = H == Eigen::Dynamic ? Eigen::Dynamic : 4 * H;
+        // Every vector here is Eigen's own, aligned; a column of the weights is when 4H is a
+        // multiple of 4, as it always is.
+        using Gates = Eigen::Map<Eigen::Array<float, G, 1>, Eigen::Aligned16>;
+        using ConstGates = Eigen::Map<const Eigen::Array<float, G, 1>, Eigen::Aligned16>;
+        using Hidden = Eigen::Map<Eigen::Array<float, H, 1>, Eigen::Aligned16>;
+        const auto h = (Eigen::Index) layer.hidden.size();
+        Gates z (layer.gates.data(), 4 * h);
+        Hidden hidden (layer.hidden.data(), h), cell (layer.cell.data(), h), squashed (layer.candidate.data(), h);
+
+        // z = W [x; h] + b: for fixed sizes column by column, over bands of rows whose sums stay
+        // in registers; Eigen's product for other sizes.
+        z = ConstGates (layer.bias.data(), 4 * h);
+        if constexpr (H == Eigen::Dynamic)
+        {
+            layer.joined.head (layer.inputs) = Eigen::Map<const Eigen::VectorXf> (x, layer.inputs);
+            layer.joined.tail (h) = layer.hidden;
+            z.matrix().noalias() += layer.weights * layer.joined;
+        }
+        else if constexpr (H % 4 == 0)
+        {
+            // Bands of 32 rows (8 vectors of sums) where they fit, else of 16.
+            constexpr int band = (4 * H) % 32 == 0 ? 32 : 16;
+            using Band = Eigen::Array<float, band, 1>;
+            using ConstBand = Eigen::Map<const Band, Eigen::Aligned16>;
+            for (int r = 0; r < 4 * H; r += band)
+            {
+                Band sums = ConstBand (z.data() + r);
+                const float* w = layer.weights.data() + r;
+                for (int c = 0; c < layer.inputs; ++c, w += 4 * H)
+                    sums += ConstBand (w) * x[c];
+                for (int c = 0; c < H; ++c, w += 4 * H)
+                    sums += ConstBand (w) * hidden[c];
+                Gates (z.data(), 4 * h).template segment<band> (r) = sums;
+            }
+        }
+        else
+        {
+            const float* w = layer.weights.data();
+            for (int c = 0; c < layer.inputs; ++c, w += 4 * H)
+                z += ConstGates (w, 4 * h) * x[c];
+            for (int c = 0; c < H; ++c, w += 4 * H)
+                z += ConstGates (w, 4 * h) * hidden[c];
+        }
+
+        if (fast)
+        {
+            z *= ConstGates (inScale.data(), 4 * h);
+            fastTanhInPlace (z);
+            z = ConstGates (outScale.data(), 4 * h) * (z + ConstGates (outOffset.data(), 4 * h));
+        }
+        else
+        {
+            squashed = z.template segment<H> (2 * h, h).tanh();
+            z = 1.0f / (1.0f + (-z).exp());
+            z.template segment<H> (2 * h, h) = squashed;
+        }
+        const auto input = z.template segment<H> (0, h), forget = z.template segment<H> (h, h), candidate = z.template segment<H> (2 * h, h);
+        cell = forget * cell + input * candidate;
+        if (fast)
+        {
+            squashed = cell;
+            fastTanhInPlace (squashed);
+        }
+        else
+            squashed = cell.tanh();
+        hidden = z.template segment<H> (3 * h, h) * squashed;
+    }
 
     bool fast;
+    Eigen::ArrayXf inScale, outScale, outOffset;
 };
 
 //==============================================================================
@@ -319,6 +404,7 @@ std::unique_ptr<DSP> makeLstm (const nlohmann::json& config, const std::string& 
         }
         layer.joined.setZero (layerInputs + hiddenSize);
         layer.gates.setZero (4 * hiddenSize);
+        layer.candidate.setZero (hiddenSize);
         model->layers.push_back (std::move (layer));
     }
     context.weights.require ((std::uint64_t) outputs * (h + 1), "the LSTM head");
@@ -330,6 +416,7 @@ std::unique_ptr<DSP> makeLstm (const nlohmann::json& config, const std::string& 
     model->headBias.resize (outputs);
     for (int o = 0; o < outputs; ++o)
         model->headBias (o) = context.weights.next();
+    model->prepare();
     return model;
 }
 

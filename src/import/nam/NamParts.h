@@ -4,6 +4,7 @@
 // 1x1 and dilated causal convolutions.
 #include "import/nam/NamDsp.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -82,6 +83,14 @@ struct BuildContext
 
 using Span = Eigen::Map<Eigen::ArrayXf>;
 
+/** fastTanh() over an array, in place, with the same operations in the same order. */
+template <typename Values>
+void fastTanhInPlace (Values&& v)
+{
+    v = v * (2.45550750702956f + 2.45550750702956f * v.abs() + (0.893229853513558f + 0.821226666969744f * v.abs()) * v.square())
+      / (2.44506634652299f + (2.44506634652299f + v.square()) * (v + 0.814642734961073f * v * v.abs()).abs());
+}
+
 /** Whether a block's columns follow each other in memory, so that it can be treated as one span. */
 inline bool isContiguous (const Block& x)
 {
@@ -99,9 +108,49 @@ void forEachSpan (Block x, Function&& f)
             f (Span (x.col (c).data(), x.rows()));
 }
 
-/** out = weights * in, or out += weights * in, in column slices small enough for the product's
-    packing buffers to stay on the stack (Eigen takes larger ones from the heap). */
-void multiply (Block out, const ConstBlock& weights, const ConstBlock& in, bool accumulate);
+/** One product term of multiplyAdd(): a rows x depth weight matrix (column-major) times depth
+    rows of an input whose columns are inputStride floats apart; depth 0 means a diagonal of rows
+    weights times rows input rows. */
+struct MacTerm
+{
+    const float* weights;
+    int depth;
+    const float* input;
+    Eigen::Index inputStride;
+};
+
+/** out = (out if accumulate, else nothing) + bias + the sum of the terms, over n columns of rows
+    floats that lie outStride apart; bias may be null. Small row counts take one pass over the
+    columns with the terms in registers; others take Eigen's products. */
+void multiplyAdd (float* out, Eigen::Index outStride, int rows, Eigen::Index n, const float* bias, bool accumulate, const MacTerm* terms,
+                  int count);
+
+/** FiLM over n columns of rows floats: out = in * (S c + s) + (T c + t), with the scale map S
+    (rows x depth, column-major) and bias s, the shift map T and bias t (both null for none) and c
+    the depth condition rows of each column. out may be in. False, doing nothing, for a row count
+    it has no fixed form for. */
+bool filmApply (const float* in, Eigen::Index inStride, float* out, Eigen::Index outStride, int rows, Eigen::Index n, const float* scaleWeights,
+                const float* scaleBias, const float* shiftWeights, const float* shiftBias, int depth, const float* condition,
+                Eigen::Index conditionStride);
+
+/** The weights of a grouped map with one or more taps, laid out for multiplyAdd(): one part per
+    group (a single part without groups, a diagonal for one input per output). */
+struct GroupedTaps
+{
+    struct Part
+    {
+        int outRow = 0, rows = 0, inRow = 0, depth = 0; // depth 0: diagonal
+        std::vector<float> weights;                     // tap after tap, each rows x depth (rows when diagonal)
+        const float* tap (int k) const { return weights.data() + (std::size_t) k * (std::size_t) rows * (std::size_t) std::max (depth, 1); }
+    };
+
+    /** From full (outputs x taps * inputs, tap k in columns k * inputs ...), block-diagonal in
+        groups of outPer rows and inputs / groups columns; row 0 of full is row firstRow of the
+        group pattern (for a slice of rows). */
+    void build (const Eigen::MatrixXf& full, int taps, int inputs, int groups, int outPer, int firstRow);
+
+    std::vector<Part> parts;
+};
 
 /** dst += src, as one span when both are contiguous. */
 void addTo (Block dst, const ConstBlock& src);
@@ -137,11 +186,17 @@ public:
     /** The map of output rows begin ... begin + count - 1 alone. */
     Dense rows (int begin, int count) const;
     const Eigen::MatrixXf& matrix() const { return weights; }
+    const Eigen::VectorXf& biases() const { return bias; }
+    bool grouped() const { return groups > 1; }
 
 private:
-    Eigen::MatrixXf weights;
+    void run (const ConstBlock& in, Block out, bool accumulate) const;
+
+    Eigen::MatrixXf weights; // the whole map, zero outside the groups
     Eigen::VectorXf bias;
     bool hasBias = false;
+    int groups = 1, outPer = 0, firstRow = 0;
+    GroupedTaps parts;
 };
 
 /** A causal convolution with kernel K and dilation d: tap k multiplies x[t - d (K - 1 - k)].
@@ -164,7 +219,8 @@ public:
 private:
     int inputs = 0, kernel = 1, dilation = 1, extraRows = 0;
     bool hasBias = false;
-    Eigen::MatrixXf taps; // tap k in columns k * inputs ..., then the appended map
+    GroupedTaps grouped, appended;
+    std::vector<MacTerm> terms;
     Eigen::VectorXf bias;
     Eigen::MatrixXf history; // inputs x (lookback + room)
     Eigen::Index position = 0;

@@ -54,22 +54,33 @@ struct Film
             offset.setZero (size, maxBlock);
     }
 
-    void apply (Block x, const ConstBlock& condition)
+    void apply (Block x, const ConstBlock& condition) { applyTo (x, x, condition); }
+
+    /** out = FiLM (in); out may be in. */
+    void applyTo (const ConstBlock& in, Block out, const ConstBlock& condition)
     {
-        const auto n = x.cols();
+        const auto n = in.cols();
+        // Without groups, scale and shift are made column by column as they are applied.
+        if (! scaleConv.grouped()
+            && filmApply (in.data(), in.outerStride(), out.data(), out.outerStride(), size, n, scaleConv.matrix().data(),
+                          scaleConv.biases().data(), shift ? shiftConv.matrix().data() : nullptr, shift ? shiftConv.biases().data() : nullptr,
+                          (int) scaleConv.matrix().cols(), condition.data(), condition.outerStride()))
+            return;
+        if (out.data() != in.data())
+            out = in;
         auto s = scale.leftCols (n);
         scaleConv.apply (condition, s);
         if (! shift)
         {
-            x.array() *= s.array();
+            out.array() *= s.array();
             return;
         }
         auto o = offset.leftCols (n);
         shiftConv.apply (condition, o);
-        if (isContiguous (x))
-            Span (x.data(), x.size()) = Span (x.data(), x.size()) * Span (s.data(), s.size()) + Span (o.data(), o.size());
+        if (isContiguous (out))
+            Span (out.data(), out.size()) = Span (out.data(), out.size()) * Span (s.data(), s.size()) + Span (o.data(), o.size());
         else
-            x.array() = x.array() * s.array() + o.array();
+            out.array() = out.array() * s.array() + o.array();
     }
 
     int groups = 1;
@@ -137,8 +148,7 @@ struct Layer
         if (films[convPre].active)
         {
             auto filmed = filmedInput.leftCols (n);
-            filmed = x;
-            films[convPre].apply (filmed, condition);
+            films[convPre].applyTo (x, filmed, condition);
             conv.apply (filmed, zb, folded);
         }
         else
@@ -152,8 +162,7 @@ struct Layer
                 if (! films[mixinPre].active)
                     return condition;
                 auto filmed = filmedCondition.leftCols (n);
-                filmed = condition;
-                films[mixinPre].apply (filmed, condition);
+                films[mixinPre].applyTo (condition, filmed, condition);
                 return filmed;
             }();
             if (films[mixinPost].active)

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace
 {
@@ -29,10 +31,11 @@ nlohmann::json readJson (const std::string& path)
     return nlohmann::json::parse (in);
 }
 
-/** Resets with 48000 and 1024, then feeds the input in blocks of the given size. */
+/** Resets with 48000 and 1024 (or the block size when larger), then feeds the input in blocks of
+    the given size. */
 std::vector<float> run (nam::DSP& model, const std::vector<float>& input, int block)
 {
-    model.Reset (48000.0, 1024);
+    model.Reset (48000.0, std::max (1024, block));
     std::vector<float> output (input.size());
     for (std::size_t start = 0; start < input.size(); start += (std::size_t) block)
     {
@@ -75,26 +78,35 @@ protected:
 };
 } // namespace
 
+// The block sizes the runner must give the reference outputs at: single samples, an odd size,
+// small and large blocks, and one larger than the reference's own.
+constexpr int blockSizes[] = { 1, 7, 64, 1024, 4096 };
+
 TEST_P (NamReference, MatchesTheReferenceOutputs)
 {
     const struct { const char* variant; bool fastTanh, prewarm; } variants[] = {
         { "fast", true, true }, { "exact", false, true }, { "fast-noprewarm", true, false }
     };
-    // All variants are built before any runs, so a setting of one cannot leak into another.
+    // All models are built before any runs, so a setting of one cannot leak into another; each
+    // block size gets a model of its own, since an LSTM's state carries over from run to run.
+    constexpr auto blockCount = std::size (blockSizes);
     std::vector<std::unique_ptr<nam::DSP>> models;
     for (const auto& v : variants)
-        models.push_back (nam::get_dsp (file, { v.fastTanh, v.prewarm }));
+        for (std::size_t b = 0; b < blockCount; ++b)
+            models.push_back (nam::get_dsp (file, { v.fastTanh, v.prewarm }));
 
     for (std::size_t i = 0; i < models.size(); ++i)
     {
         auto& model = *models[i];
+        const auto& variant = variants[i / blockCount];
+        const int block = blockSizes[i % blockCount];
         EXPECT_EQ (model.GetExpectedSampleRate(), manifest["library_expected_sample_rate"].get<double>());
         EXPECT_EQ (model.GetPrewarmSamples(), manifest["library_prewarm_samples"].get<long long>());
         EXPECT_EQ (model.NumInputChannels(), 1);
         EXPECT_EQ (model.NumOutputChannels(), 1);
-        const auto reference = readFloats (referenceDir + "/outputs/" + GetParam() + "." + variants[i].variant + ".f32");
+        const auto reference = readFloats (referenceDir + "/outputs/" + GetParam() + "." + variant.variant + ".f32");
         ASSERT_EQ (reference.size(), input.size());
-        EXPECT_LE (relativeError (run (model, input, 1024), reference), 1e-5) << variants[i].variant;
+        EXPECT_LE (relativeError (run (model, input, block), reference), 1e-5) << variant.variant << ", blocks of " << block;
     }
 }
 
@@ -102,7 +114,7 @@ TEST_P (NamReference, OutputDoesNotDependOnTheBlockSize)
 {
     const auto model = nam::get_dsp (file, { true, true });
     const auto whole = run (*model, input, 1024);
-    for (const int block : { 1, 7, 64, 100 })
+    for (const int block : { 1, 7, 64, 100, 4096 })
         EXPECT_LE (relativeError (run (*model, input, block), whole), 1e-6) << block;
 }
 

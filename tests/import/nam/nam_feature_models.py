@@ -111,11 +111,58 @@ def lstm_two_layers():
     return model("LSTM", {"num_layers": 2, "input_size": 1, "hidden_size": 4})
 
 
+def seven_unit_lstm():
+    """A hidden size the runner has no fixed form for: its general path."""
+    return model("LSTM", {"num_layers": 2, "input_size": 1, "hidden_size": 7})
+
+
+def lstm_wide():
+    """A wider LSTM than the shared one, two layers: the shape the gate arithmetic is timed on."""
+    return model("LSTM", {"num_layers": 2, "input_size": 1, "hidden_size": 16})
+
+
+def a2_grouped_films():
+    """The shared A2's 8-channel WaveNet with its convolutions grouped as far as they go
+    (per channel) and every FiLM module active with a shift."""
+    kernels = [6] * 14 + [15, 15] + [6] * 7
+    dilations = [1, 3, 7, 17, 41, 101, 239] * 2 + [1, 13] + [1, 3, 7, 17, 41, 101, 239]
+    array = {
+        "input_size": 1, "condition_size": 1, "channels": 8, "bottleneck": 8,
+        "kernel_sizes": kernels, "dilations": dilations,
+        "activation": {"type": "LeakyReLU", "negative_slope": 0.01},
+        "groups_input": 8, "groups_input_mixin": 1,
+        "layer1x1": {"active": True, "groups": 8},
+        "head1x1": {"active": True, "out_channels": 8, "groups": 8},
+        "head": {"out_channels": 1, "kernel_size": 16, "bias": True},
+    }
+    array.update({key: {"active": True, "shift": True, "groups": 1} for key in FILM_ALL})
+    return model("WaveNet", {"layers": [array], "head_scale": 0.02})
+
+
+def odd_widths():
+    """Row counts of 5, 10, 20 and 40 (the runner's general products), a per-channel map among
+    them, grouped maps of several inputs per output and a FiLM module of 20 rows."""
+    array = {
+        "input_size": 1, "condition_size": 1, "channels": 20, "bottleneck": 20,
+        "kernel_sizes": [3, 2], "dilations": [1, 4], "activation": "Tanh", "gating_mode": "gated",
+        "groups_input": 4,
+        "layer1x1": {"active": True, "groups": 20},
+        "head1x1": {"active": True, "out_channels": 5, "groups": 5},
+        "activation_post_film": {"active": True, "shift": True, "groups": 1},
+        "head": {"out_channels": 1, "kernel_size": 2, "bias": True},
+    }
+    return model("WaveNet", {"layers": [array], "head_scale": 0.3})
+
+
 MODELS = {
     "films_and_gating": films_and_gating,
     "blended_convnet_condition": blended_with_convnet_condition,
     "convnet_batchnorm": convnet_batchnorm,
     "lstm_two_layers": lstm_two_layers,
+    "lstm_wide": lstm_wide,
+    "seven_unit_lstm": seven_unit_lstm,
+    "a2_grouped_films": a2_grouped_films,
+    "odd_widths": odd_widths,
 }
 
 
