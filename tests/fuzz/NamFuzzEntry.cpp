@@ -11,15 +11,15 @@
 
 namespace
 {
-/** A HOME of its own (the resampled references go to its cache folder), the model file and a
-    short reference: 0.1 s of a 441 Hz tone at 44100 Hz. Removed at exit. */
+/** A HOME and cache folder of its own (for the resampled references and the log), the model
+    file and a short reference: 0.1 s of a 441 Hz tone at 44100 Hz. Removed at exit. */
 struct FuzzFiles
 {
     FuzzFiles()
     {
-        juce::MessageManager::getInstance();
         folder.createDirectory();
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CACHE_HOME", folder.getFullPathName().toRawUTF8(), 1);
         auto* tone = makeSampleArray (4410);
         for (int i = 0; i < tone->count; ++i)
             tone->samples[i] = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * (float) i / 100.0f);

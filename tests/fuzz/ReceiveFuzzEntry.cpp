@@ -6,6 +6,7 @@
 #include "link/CPackTrans.h"
 #include "link/LinkClock.h"
 #include "link/ReceivedMsgHandle.h"
+#include "model/ConstVar.h"
 #include "model/PresetManager.h"
 
 #if KORVALIN_FUZZ_VIEWS
