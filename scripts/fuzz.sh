@@ -39,18 +39,16 @@ shared_models="${KORVALIN_SHARED_DIR:-$root/../shared}/nam-reference/models"
 if [ "$target" = nam ] && [ -d "$shared_models" ]; then
     cp "$shared_models"/*.nam "$corpus"/
 fi
-# The catalogue and language targets also start from the resource folder's own files.
-resource_files="$root/resources/Resource/Korvalin II/File"
-case "$target" in
-    algorithm) cp "$resource_files/algorithm.xml" "$corpus"/ ;;
-    lng) cp "$resource_files"/*.lng "$corpus"/ ;;
-esac
+# The language target also starts from the resource folder's own files (the whole catalogue
+# is too slow to fuzz; its seeds are excerpts).
+if [ "$target" = lng ]; then
+    cp "$root/resources/Resource/Korvalin II/File/"*.lng "$corpus"/
+fi
 
 # Files users load run to tens of kilobytes (the resource folder's files to more): longer
 # inputs than libFuzzer's default of 4 KiB.
 case "$target" in
-    wav|nam|prst|settings|lng) max_len=65536 ;;
-    algorithm) max_len=262144 ;;
+    wav|nam|prst|settings|lng|algorithm) max_len=65536 ;;
     *) max_len=4096 ;;
 esac
 

@@ -48,11 +48,12 @@ struct ScratchFile
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t inputSize)
 {
     static const ScratchFile scratch;
+    // (No input leaves no file at all.)
     scratch.file.replaceWithData (input, inputSize);
 
     juce::MemoryBlock file;
     const bool read = readPresetFileBytes (scratch.file, file);
-    if (read != (inputSize <= (size_t) kMaxPresetFileBytes) || (! read && file.getSize() != 0))
+    if (read != (inputSize > 0 && inputSize <= (size_t) kMaxPresetFileBytes) || (! read && file.getSize() != 0))
         std::abort();
 #if KORVALIN_FUZZ_VIEWS
     if (checkPresetFileSum (scratch.file.getFullPathName()) != (read && presetFileSumMatches (input, inputSize)))
