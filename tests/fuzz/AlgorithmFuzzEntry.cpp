@@ -2,6 +2,7 @@
 // catalogue loads it and asked what the model and the views ask of it; with the views in the
 // build, the first entry of each module is also laid out in a parameter panel.
 #include "fuzz/FuzzEntry.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "model/DataManager.h"
 
@@ -9,28 +10,9 @@
 #include "views/chain/NormalView.h"
 #endif
 
-#include <cmath>
-#include <cstdlib>
-
 namespace
 {
-/** The one file this process reads its inputs from, rewritten per input and removed at exit. */
-struct ScratchFile
-{
-    ScratchFile()
-    {
-        // The fuzzing thread is the message thread, so the catalogue's lock is taken at once.
-        juce::MessageManager::getInstance();
-    }
-    ~ScratchFile() { file.deleteFile(); }
-    const juce::File file = juce::File::createTempFile ("algorithm.xml");
-};
-
-void check (bool promise)
-{
-    if (! promise)
-        std::abort();
-}
+using fuzz_support::check;
 
 void askEntry (const DataManager& catalogue, const AlgorithmModel& entry)
 {
@@ -40,10 +22,9 @@ void askEntry (const DataManager& catalogue, const AlgorithmModel& entry)
         entry.isTempoSynced (param);
         entry.getValueTexts (param);
         entry.getUnit (param);
-        const float low = entry.getMin (param), high = entry.getMax (param), step = entry.getStep (param);
-        (void) low;
-        (void) high;
-        (void) step;
+        entry.getMin (param);
+        entry.getMax (param);
+        entry.getStep (param);
         entry.getParamIndexForKey (param);
         entry.getControlPosition (param);
     }
@@ -57,7 +38,9 @@ void askEntry (const DataManager& catalogue, const AlgorithmModel& entry)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const ScratchFile scratch;
+    // The catalogue takes the message thread's lock: this thread is the message thread.
+    static const fuzz_support::FuzzHome home;
+    static const fuzz_support::ScratchFile scratch ("algorithm.xml");
     scratch.file.replaceWithData (data, size);
 
     const auto catalogue = DataManager::createFromFile (scratch.file);

@@ -1,34 +1,15 @@
 // Fuzz entry for the language files (".lng"): the input is the whole file, checked and
 // installed as the start-up language choice does, then asked for translations.
 #include "fuzz/FuzzEntry.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "model/LanguageIndex.h"
 
-#include <cstdlib>
-
-namespace
-{
-/** The one file this process reads its inputs from, rewritten per input and removed at exit. */
-struct ScratchFile
-{
-    ~ScratchFile()
-    {
-        juce::LocalisedStrings::setCurrentMappings (nullptr);
-        file.deleteFile();
-    }
-    const juce::File file = juce::File::createTempFile ("English.lng");
-};
-
-void check (bool promise)
-{
-    if (! promise)
-        std::abort();
-}
-} // namespace
+using fuzz_support::check;
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const ScratchFile scratch;
+    static const fuzz_support::ScratchFile scratch ("English.lng");
     scratch.file.replaceWithData (data, size);
 
     const bool loads = languageFileLoads (scratch.file);

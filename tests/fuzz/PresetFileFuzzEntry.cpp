@@ -2,6 +2,7 @@
 // import reads it: the sum check of the chosen files, then from the file's bytes the header,
 // the user-IR part and the blob for a location with and without the system CAB.
 #include "fuzz/FuzzEntry.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "model/PresetFile.h"
 
@@ -36,18 +37,11 @@ void checkBlob (PresetFileStatus status, const DeviceMessage& blob, size_t fileS
         std::abort();
     touch (blob.begin(), n);
 }
-
-/** The one file this process reads its inputs from, rewritten per input and removed at exit. */
-struct ScratchFile
-{
-    ~ScratchFile() { file.deleteFile(); }
-    const juce::File file = juce::File::createTempFile ("patch-fuzz.prst");
-};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t inputSize)
 {
-    static const ScratchFile scratch;
+    static const fuzz_support::ScratchFile scratch ("patch-fuzz.prst");
     // (No input leaves no file at all.)
     scratch.file.replaceWithData (input, inputSize);
 

@@ -3,6 +3,7 @@
 // scale, the stored folders and web pages, the update service, the language choice (which
 // writes the file back) and the cached version lists.
 #include "fuzz/FuzzEntry.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "app/CheckUpdate.h"
 #include "controls/Launch.h"
@@ -11,35 +12,11 @@
 #include "model/VersionText.h"
 #include "model/VersionsManager.h"
 
-#include <cstdlib>
-
-namespace
-{
-/** A HOME of its own for the settings file, removed at exit. */
-struct FuzzHome
-{
-    FuzzHome()
-    {
-        // The fuzzing thread is the message thread.
-        juce::MessageManager::getInstance();
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    ~FuzzHome() { folder.deleteRecursively(); }
-
-    const juce::File folder = juce::File::createTempFile ("settings-fuzz-home");
-};
-
-void check (bool promise)
-{
-    if (! promise)
-        std::abort();
-}
-} // namespace
+using fuzz_support::check;
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static FuzzHome home;
+    static const fuzz_support::FuzzHome home;
 
     auto props = openSettingsFile();
     auto* settings = props->getUserSettings();
