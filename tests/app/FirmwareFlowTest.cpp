@@ -115,7 +115,8 @@ TEST (FirmwareFlow, UpdateButtonToTheUnitBackInNormalSoftware)
                     shownFraction = w->getShownProgress();
                     shownCounts = w->getShownStatus();
                 }
-            return shownFraction > 0.0 && shownCounts.containsChar ('/');
+            return shownFraction > 0.0 && shownCounts.containsChar ('/')
+                && software.received (UnitUpdateSoftware::data) >= 5;
         }, 15000));
         rig.unit.holdReplies (false);
         ASSERT_TRUE (rig.waitFor ([&] { return software.finished(); }, 15000));
