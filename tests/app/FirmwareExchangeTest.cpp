@@ -249,12 +249,14 @@ TEST_F (UnitExchange, SilenceInEachState)
         SCOPED_TRACE (c.name);
         rig.unit.setConnected (true);
         UnitUpdateSoftware software (rig.unit, 64);
-        software.script (c.command, c.command == UnitUpdateSoftware::data ? 7 : 1, c.action, 100);
+        const int first = c.command == UnitUpdateSoftware::data ? 7 : 1;
+        software.script (c.command, first, c.action, 100);
         owner.ids.clear();
         update->reset();
         const auto image = makeImage (fullParts);
         run (image, image, c.state);
-        testing_support::runFor (50);
+        // The exchange stands still once the unit has the message it does not answer.
+        ASSERT_TRUE (testing_support::runUntil ([&] { return software.received (c.command) >= first; }, 10000));
         const auto sentBefore = rig.unit.editorTraffic().size();
 
         tick (c.quietTicks);
@@ -269,7 +271,7 @@ TEST_F (UnitExchange, SilenceInEachState)
         // A reply that comes late sends nothing more.
         rig.unit.setConnected (true);
         rig.unit.sendRaw (UnitUpdateSoftware::reply (c.command, 0x7F));
-        testing_support::runFor (50);
+        ASSERT_TRUE (testing_support::runUntil ([&] { return rig.unit.isIdle(); }, 10000));
         tick (1);
         const auto traffic = rig.unit.editorTraffic();
         const auto resent = c.state == 0 ? 3u : 0u;

@@ -69,6 +69,9 @@ TEST (FirmwareFlow, UpdateButtonToTheUnitBackInNormalSoftware)
         SCOPED_TRACE (c.name);
         AppRig rig (unplugged());
         UnitUpdateSoftware software (rig.unit, 64);
+        // The unit holds its answer to the fifth data packet, so that the window is seen
+        // mid-way whatever the machine's load.
+        software.script (UnitUpdateSoftware::data, 5, UnitUpdateSoftware::Action::hold);
         rig.ports.plug();
         const auto image = makeImage (someParts);
         software.setExpectedImage (image);
@@ -112,8 +115,11 @@ TEST (FirmwareFlow, UpdateButtonToTheUnitBackInNormalSoftware)
                     shownFraction = w->getShownProgress();
                     shownCounts = w->getShownStatus();
                 }
-            return software.finished();
+            return shownFraction > 0.0 && shownCounts.containsChar ('/')
+                && software.received (UnitUpdateSoftware::data) >= 5;
         }, 15000));
+        rig.unit.holdReplies (false);
+        ASSERT_TRUE (rig.waitFor ([&] { return software.finished(); }, 15000));
         const int total = rig.main().getFirmwareUpdate()->getTotalPackets();
         EXPECT_EQ (total, (700 + 63) / 64 + (90 + 63) / 64 + (1500 + 63) / 64);
         EXPECT_GT (shownFraction, 0.0);

@@ -1,24 +1,15 @@
 // Fuzz entry for the firmware file readers: the input is a whole firmware file, read both
 // from memory and from disk, and rebuilt into an image when it is a container.
 #include "fuzz/FuzzEntry.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "app/FirmwareFiles.h"
 
 #include <cstdlib>
 
-namespace
-{
-/** The one file this process reads its inputs from, rewritten per input and removed at exit. */
-struct ScratchFile
-{
-    ~ScratchFile() { file.deleteFile(); }
-    const juce::File file = juce::File::createTempFile ("firmware-fuzz");
-};
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const ScratchFile scratch;
+    static const fuzz_support::ScratchFile scratch ("firmware-fuzz");
     const auto& file = scratch.file;
     file.replaceWithData (data, size);
 

@@ -1,8 +1,14 @@
-// Fuzz entry for the patch file reader: the input is a whole ".prst" file, read as the import
-// reads it: header, user-IR part, the blob for a location with and without the system CAB.
+// Fuzz entry for the patch file reader: the input is a whole ".prst" file on disk, read as the
+// import reads it: the sum check of the chosen files, then from the file's bytes the header,
+// the user-IR part and the blob for a location with and without the system CAB.
 #include "fuzz/FuzzEntry.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "model/PresetFile.h"
+
+#if KORVALIN_FUZZ_VIEWS
+#include "views/chain/ZRValueTrees.h"
+#endif
 
 #include <cstdlib>
 #include <numeric>
@@ -33,8 +39,25 @@ void checkBlob (PresetFileStatus status, const DeviceMessage& blob, size_t fileS
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t inputSize)
 {
+    static const fuzz_support::ScratchFile scratch ("patch-fuzz.prst");
+    // (No input leaves no file at all.)
+    scratch.file.replaceWithData (input, inputSize);
+
+    juce::MemoryBlock file;
+    const bool read = readPresetFileBytes (scratch.file, file);
+    if (read != (inputSize > 0 && inputSize <= (size_t) kMaxPresetFileBytes) || (! read && file.getSize() != 0))
+        std::abort();
+#if KORVALIN_FUZZ_VIEWS
+    if (checkPresetFileSum (scratch.file.getFullPathName()) != (read && presetFileSumMatches (input, inputSize)))
+        std::abort();
+#endif
+    if (! read)
+        return 0;
+    const auto* data = static_cast<const uint8_t*> (file.getData());
+    const auto size = file.getSize();
+
     PresetFileHeader header;
     if (readPresetFileHeader (data, size, header) == PresetFileStatus::ok)
     {
@@ -51,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     DeviceMessage blob;
     checkBlob (preparePresetBlob (data, size, 40, false, cab, blob), blob, size, false);
     checkBlob (preparePresetBlob (data, size, 197, true, cab, blob), blob, size, true);
+    findPresetBlobCabCode (blob);
     if (blob.size() >= kPresetBlobBytes)
     {
         PresetModel model (static_cast<const PresetModel*> (nullptr));

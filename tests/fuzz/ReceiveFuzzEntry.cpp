@@ -1,9 +1,24 @@
-// Fuzz entry for the receive side: packet routing and reassembly, then the record parser.
+// Fuzz entry for the receive side: packet routing and reassembly, then the record parser and
+// what acts on the records: the patch manager, which stores them and tells its views, and,
+// with the views in the build, the views that refill from it without being shown.
 #include "fuzz/ReceiveFuzzEntry.h"
 
 #include "link/CPackTrans.h"
 #include "link/LinkClock.h"
 #include "link/ReceivedMsgHandle.h"
+#include "model/ConstVar.h"
+#include "model/PresetManager.h"
+
+#if KORVALIN_FUZZ_VIEWS
+#include "views/chain/CollectionView.h"
+#include "views/chain/PresetView.h"
+#include "views/chain/ZRValueTrees.h"
+#include "views/main/ZRQuickKnobView.h"
+#include "views/settings/ExternalSettings.h"
+#include "views/settings/FSSettings.h"
+#include "views/settings/GlobalEQ.h"
+#include "views/settings/MIDISettings.h"
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -131,6 +146,67 @@ private:
     int records = 0, recordsAtLastSummary = 0;
 };
 
+/** Reads what every notification of the patch manager points at, so that the address
+    sanitizer sees any pointer past the manager's records. */
+class ReadingViewListener : public UpdateUIListener
+{
+public:
+    template <typename Record>
+    void read (const Record* r)
+    {
+        if (r == nullptr)
+            std::abort();
+        const auto* bytes = reinterpret_cast<const uint8_t*> (r);
+        sink += std::accumulate (bytes, bytes + sizeof (Record), 0u);
+    }
+
+    void firmwareMessage (int length, const uint8_t* bytes) override
+    {
+        if (length < 0 || (length > 0 && bytes == nullptr))
+            std::abort();
+        sink += std::accumulate (bytes, bytes + length, 0u);
+    }
+    void presetChanged (PresetModel* editBuffer) override                  { read (editBuffer); }
+    void drumSettingsChanged (DrumSettingsRecord* r) override              { read (r); }
+    void drumStateRefreshed (DrumPlayRecord* r) override                   { read (r); }
+    void paramValueChanged (PresetModel* editBuffer, int module, int param) override
+    {
+        read (editBuffer);
+        if (module < 0 || module >= MODULE_COUNT || param < 0 || param >= kNumParamSlots)
+            std::abort();
+    }
+    void ctrlTargetChanged (int ctrlIndex, CtrlTargetRecord* r) override
+    {
+        read (r);
+        if (ctrlIndex < 0 || ctrlIndex >= kNumCtrls)
+            std::abort();
+    }
+    void expAssignChanged (PresetModel* editBuffer) override               { read (editBuffer); }
+    void footswitchChanged (FootswitchRecord* r, bool) override            { read (r); }
+    void globalEqChanged (GlobalEqRecord* r) override                      { read (r); }
+    void globalEqSettingChanged (GlobalEqRecord* r, int) override          { read (r); }
+    void systemSettingsChanged (SystemSettingsRecord* r) override          { read (r); }
+    void quickKnobChanged (QuickKnobRecord* r) override                    { read (r); }
+    void drumPlayChanged (DrumPlayRecord* r) override                      { read (r); }
+
+    unsigned sink = 0;
+};
+
+#if KORVALIN_FUZZ_VIEWS
+/** The views that follow the patch manager with no display needed: made, never shown. */
+struct Views
+{
+    PresetView presetView { nullptr };   // with its patch controls
+    CollectionView collection;
+    ZRValueTrees patchList;
+    ZRQuickKnobView quickKnobs;
+    GlobalEQ globalEq;
+    FSSettings footswitches;
+    MIDISettings midi;
+    ExternalSettings external;
+};
+#endif
+
 struct FuzzSetup
 {
     FuzzSetup()
@@ -141,11 +217,20 @@ struct FuzzSetup
         // The parser's trace goes to the standard output: buffer it.
         std::setvbuf (stdout, nullptr, _IOFBF, 1 << 16);
         ReceivedMsgHandle::getInstance()->addListener (&dataListener);
+        // The manager listens to the parser from its making on.
+        PresetManager::getInstance()->addUpdateUIListener (&viewListener);
+#if KORVALIN_FUZZ_VIEWS
+        views = std::make_unique<Views>();
+#endif
     }
 
     FuzzClock clock;
     CheckingReceiver receiver;
     CheckingDataListener dataListener;
+    ReadingViewListener viewListener;
+#if KORVALIN_FUZZ_VIEWS
+    std::unique_ptr<Views> views;
+#endif
 };
 } // namespace
 
@@ -175,11 +260,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         at += length;
     }
 
-    if (layer->getQueueSize() > 1)
-        std::abort();
-
     // The whole input as one message, straight into the record walk.
     std::vector<juce::uint8> whole (data, data + size);
     ReceivedMsgHandle::getInstance()->parseMessage (whole.empty() ? nullptr : whole.data(), (int) whole.size(), 0);
+
+    // The manager's batched report to its views, as its timer gives it; what it answered
+    // the unit stays unsent.
+    PresetManager::getInstance()->timerCallback (PresetManager::pushTimerId);
+    layer->resetState();
     return 0;
 }

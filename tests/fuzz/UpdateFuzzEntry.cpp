@@ -2,40 +2,17 @@
 // version store (which stores and reloads it through the settings file) and asked what the
 // editor asks of it.
 #include "fuzz/FuzzEntry.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "app/CheckUpdate.h"
 #include "model/VersionText.h"
 #include "model/VersionsManager.h"
 
-#include <cstdlib>
-
-namespace
-{
-/** A HOME of its own for the settings file, removed at exit. */
-struct FuzzHome
-{
-    FuzzHome()
-    {
-        // The fuzzing thread is the message thread.
-        juce::MessageManager::getInstance();
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    ~FuzzHome() { folder.deleteRecursively(); }
-
-    const juce::File folder = juce::File::createTempFile ("update-fuzz-home");
-};
-
-void check (bool promise)
-{
-    if (! promise)
-        std::abort();
-}
-} // namespace
+using fuzz_support::check;
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static FuzzHome home;
+    static const fuzz_support::FuzzHome home;
 
     const auto text = answerText (data, size);
     const int code = takeUpdateAnswer (text);

@@ -1,6 +1,7 @@
 // Fuzz entry for the IR file reading: the input is a whole WAV file, read as the IR import
 // reads it (directly, or converted first) and through the chunk walk from memory.
 #include "fuzz/FuzzEntry.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "import/IrSamples.h"
 
@@ -8,13 +9,6 @@
 
 namespace
 {
-/** The one file this process reads its inputs from, rewritten per input and removed at exit. */
-struct ScratchFile
-{
-    ~ScratchFile() { file.deleteFile(); }
-    const juce::File file = juce::File::createTempFile ("wav-fuzz.wav");
-};
-
 void checkSamples (bool ok, const std::vector<uint8_t>& bytes)
 {
     // A successful read holds between 1024 sample bytes' worth of source and the 4096 the
@@ -26,7 +20,7 @@ void checkSamples (bool ok, const std::vector<uint8_t>& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const ScratchFile scratch;
+    static const fuzz_support::ScratchFile scratch ("wav-fuzz.wav");
     scratch.file.replaceWithData (data, size);
 
     WavHeader header;

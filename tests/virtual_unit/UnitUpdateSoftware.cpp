@@ -91,7 +91,8 @@ void UnitUpdateSoftware::answer (vu::VirtualUnit& target, Action action, const B
 {
     switch (action)
     {
-        case Action::reply:   target.sendRaw (normal); break;
+        case Action::reply:
+        case Action::hold:    target.sendRaw (normal); break;
         case Action::reject:  target.sendRaw (reply (command, nak)); break;
         case Action::abort:   target.sendRaw ({ F0, id1, id2, abortCommand, F7 }); break;
         case Action::dropOff: target.setConnected (false); break;
@@ -115,6 +116,12 @@ void UnitUpdateSoftware::handle (vu::VirtualUnit& target, const Bytes& midi)
             messageLog.emplace_back (midi.begin() + 1, midi.end() - 1);
         const int occurrence = ++counts[command];
         action = actionFor (command, occurrence);
+        if (action == Action::hold)
+        {
+            // Answered as usual, but nothing leaves the unit until the test lets it.
+            target.holdReplies (true);
+            action = Action::reply;
+        }
 
         switch (command)
         {

@@ -38,7 +38,9 @@ public:
         reject,   // status 7E (the start request and the finish request are answered as usual)
         stall,    // no answer at all
         abort,    // F0 7E 48 06 F7
-        dropOff   // the unit leaves the cable: it neither hears nor answers any more
+        dropOff,  // the unit leaves the cable: it neither hears nor answers any more
+        hold      // the normal answer, held with everything after it until the unit's
+                  // replies are released (VirtualUnit::holdReplies (false))
     };
 
     /** Puts the unit into its update software (greeting state 0) and takes its messages. */

@@ -371,7 +371,7 @@ TEST (CloneImportApp, TimeOutDuringTheModelRunDropsThatRun)
         gate.held = false;
         ASSERT_TRUE (rig.waitFor ([&] { return dialogs.titles.contains ("Load success!"); }, conversionMs));
     }
-    EXPECT_EQ (awaitRecords (rig, 0x1013, 1, 500).size(), 1);
+    EXPECT_EQ (awaitRecords (rig, 0x1013, 1).size(), 1);
     EXPECT_FALSE (dialogs.titles.contains ("Wrong .nam File"));
     EXPECT_EQ (view->getNumChildWindows(), 0);
 }
@@ -405,7 +405,7 @@ TEST (CloneImportApp, UnitLostDialogClosedOrLoadPressedTwiceMidRun)
         gate.held = false;
         ASSERT_TRUE (rig.waitFor ([&] { return dialogs.titles.contains ("Load success!"); }, conversionMs));
     }
-    EXPECT_EQ (awaitRecords (rig, 0x1013, 1, 500).size(), 1);
+    EXPECT_EQ (awaitRecords (rig, 0x1013, 1).size(), 1);
 
     // The unit lost during the run: no message, the run stops, nothing more is sent.
     clearReceived (rig);

@@ -113,7 +113,7 @@ TEST (DrumStrip, PlaySyncAndSlidersFollowTheUnitAndSendOnlyUserEdits)
         EXPECT_EQ (drum.getTempoSlider().getValue(), 130.0);
         EXPECT_EQ (drum.getLevelSlider().getValue(), 60.0);
         EXPECT_EQ (drum.getPatternButton().getButtonText(), "Classic Rock 3");
-        EXPECT_TRUE (awaitRecords (rig, REC_DRUM_PARAM, 0, 300).isEmpty());
+        EXPECT_TRUE (awaitRecords (rig, REC_DRUM_PARAM, 0).isEmpty());
     }
 
     // Sync from the held state 2 (not 0) asks for off; the held state stays until the report.

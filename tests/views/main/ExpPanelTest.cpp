@@ -89,7 +89,7 @@ TEST (ExpPanel, TargetsAndRangesGoToTheSlotOfPageAndColumn)
                       action.fromFirstOccurrenceOf (" ", false, false));
 
         const auto type = action.contains (" ") ? REC_EXP_RANGE : REC_EXP_ASSIGN;
-        const auto sent = awaitRecords (rig, type, 1, 300);
+        const auto sent = awaitRecords (rig, type, 1);
         ASSERT_EQ (sent.size(), 1);
         if (c.sent != nullptr)
         {

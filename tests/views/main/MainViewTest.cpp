@@ -133,7 +133,7 @@ TEST (MainViewApp, ToolbarEditsReachTheUnitAsRecords)
         SCOPED_TRACE (c.name);
         clearReceived (rig);
         c.edit();
-        EXPECT_EQ (awaitRecords (rig, c.type, 1, 300), juce::StringArray (c.record));
+        EXPECT_EQ (awaitRecords (rig, c.type, 1), juce::StringArray (c.record));
     }
 
     struct NameCase { juce::String typed; juce::String sent; bool warned; };
@@ -174,10 +174,7 @@ TEST (MainViewApp, ModeSelectorFollowsTheUnitAndEchoesOnlyItsTwoModes)
     ASSERT_NE (view, nullptr);
 
     // Showing the view set the selector once; its echo of the start mode may still be on its way.
-    rig.waitFor ([&] { for (auto& r : main_view_test::receivedRecords (rig, REC_SYSTEM_PARAM))
-                           if (r.startsWith ("08 10 04 00 18 00")) return true;
-                       return false; }, 1500);
-    testing_support::runFor (200);
+    awaitRecords (rig, REC_SYSTEM_PARAM, 1, "08 10 04 00 18 00");
 
     struct Case { int reported; int shownId; const char* echo; };
     const Case cases[] = {
@@ -192,10 +189,7 @@ TEST (MainViewApp, ModeSelectorFollowsTheUnitAndEchoesOnlyItsTwoModes)
         reportSystemParam (rig, SYS_FS_MODE, c.reported);
         ASSERT_TRUE (rig.waitFor ([&] { return view->getModeCombo().getSelectedId() == c.shownId; }));
         // Only the footswitch mode's selector (24) counts: other views may select patches meanwhile.
-        juce::StringArray sent;
-        for (const auto& record : awaitRecords (rig, REC_SYSTEM_PARAM, c.echo != nullptr ? 1 : 0, 1200))
-            if (record.startsWith ("08 10 04 00 18 00"))
-                sent.add (record);
+        const auto sent = awaitRecords (rig, REC_SYSTEM_PARAM, c.echo != nullptr ? 1 : 0, "08 10 04 00 18 00");
         // Echoed (at least once, each time the mode itself), or not at all.
         if (c.echo == nullptr)
             EXPECT_TRUE (sent.isEmpty());
@@ -216,20 +210,12 @@ TEST (MainViewApp, PatchChangeSelectsOnTheUnitBehindAShortProgress)
     ASSERT_NE (view, nullptr);
 
     // Patch selections among the system parameters (the mode selector's are others).
-    const auto selections = [&] (int n, int settleMs)
-    {
-        juce::StringArray found;
-        for (auto& r : awaitRecords (rig, REC_SYSTEM_PARAM, n, settleMs))
-            if (r.startsWith ("08 10 04 00 00 00"))
-                found.add (r);
-        return found;
-    };
+    const auto selections = [&] (int n) { return awaitRecords (rig, REC_SYSTEM_PARAM, n, "08 10 04 00 00 00"); };
 
     // The current patch again: nothing sent, no progress.
-    testing_support::runFor (300);
     clearReceived (rig);
     view->presetSelected (view->getCurrentPatch()->header.patchIndex);
-    EXPECT_TRUE (selections (0, 300).isEmpty());
+    EXPECT_TRUE (selections (0).isEmpty());
     EXPECT_EQ (view->getProgressWindow(), nullptr);
 
     struct Case { int patch; bool prevEnabled, nextEnabled; };
@@ -252,7 +238,7 @@ TEST (MainViewApp, PatchChangeSelectsOnTheUnitBehindAShortProgress)
         ASSERT_TRUE (rig.waitFor ([&] { return view->getProgressWindow() == nullptr; }, 1000));
         EXPECT_FALSE (view->isTimerRunning (MainView::selectTimerId));
         uint8_t expected[] = { 0x08, 0x10, 0x04, 0x00, 0x00, 0x00, (uint8_t) c.patch, 0x00 };
-        EXPECT_EQ (selections (1, 150), juce::StringArray (juce::String::toHexString (expected, 8).toUpperCase()));
+        EXPECT_EQ (selections (1), juce::StringArray (juce::String::toHexString (expected, 8).toUpperCase()));
         ASSERT_TRUE (rig.waitFor ([&] { return view->getNameLabel().getText() == "Patch " + juce::String (c.patch); }));
         EXPECT_EQ (view->getCurrentPatch()->header.patchIndex, c.patch);
         EXPECT_EQ (view->getPrevButton().isEnabled(), c.prevEnabled);
@@ -465,7 +451,7 @@ TEST (MainViewApp, PreviousAndNextAskAboutUnsavedEditsFirst)
         return rig.waitFor ([&] { return view->getCurrentPatch()->header.patchIndex == patch
                                          && view->getShownPatchIndex() == patch
                                          && view->getProgressWindow() == nullptr
-                                         && view->getPresetView().currentModel == view->getCurrentPatch(); }, 3000);
+                                         && view->getPresetView().currentModel == view->getCurrentPatch(); });
     };
     view->presetSelected (10);
     ASSERT_TRUE (showsPatch (10));
@@ -493,13 +479,17 @@ TEST (MainViewApp, PreviousAndNextAskAboutUnsavedEditsFirst)
                 *r.toggleState = true;
             return s.answer;
         });
+        // The click is handled from the message queue: a message posted after it marks its end.
+        bool clickHandled = false;
         if (s.next)
             view->getNextButton().triggerClick();
         else
             view->getPrevButton().triggerClick();
-        testing_support::runFor (50);
+        juce::MessageManager::callAsync ([&] { clickHandled = true; });
+        ASSERT_TRUE (rig.waitFor ([&] { return clickHandled; }));
         EXPECT_EQ (asked, s.asked ? 1 : 0);
-        const auto selects = awaitRecords (rig, REC_SYSTEM_PARAM, changes ? 1 : 0);
+        // Patch selections only (selector 0); the mode selector's records are others.
+        const auto selects = awaitRecords (rig, REC_SYSTEM_PARAM, changes ? 1 : 0, "08 10 04 00 00 00");
         uint8_t select[] = { 0x08, 0x10, 0x04, 0x00, 0x00, 0x00, (uint8_t) s.patchAfter, 0x00 };
         EXPECT_EQ (selects, changes ? juce::StringArray (juce::String::toHexString (select, 8).toUpperCase()) : juce::StringArray());
         const auto saves = receivedRecords (rig, REC_SAVE_PATCH);
@@ -507,8 +497,8 @@ TEST (MainViewApp, PreviousAndNextAskAboutUnsavedEditsFirst)
         if (s.saved >= 0 && saves.size() == 1)
         {
             EXPECT_TRUE (saves[0].startsWith ("03 20 14 00 0A 00"));
-            // The unit confirms the save after the change; the edit buffer stays the new patch.
-            testing_support::runFor (600);
+            // The unit has confirmed the save after the change (the sends have settled); the
+            // edit buffer stays the new patch.
             EXPECT_EQ (presets().getEditBuffer()->header.patchIndex, s.patchAfter);
         }
         ASSERT_TRUE (showsPatch (s.patchAfter));
@@ -523,7 +513,7 @@ TEST (MainViewApp, PreviousAndNextAskAboutUnsavedEditsFirst)
     clearReceived (rig);
     presets().editBufferModified = 0;
     view->selectPreviousPreset();
-    EXPECT_TRUE (awaitRecords (rig, REC_SYSTEM_PARAM, 0, 300).isEmpty());
+    EXPECT_TRUE (awaitRecords (rig, REC_SYSTEM_PARAM, 0, "08 10 04 00 00 00").isEmpty());
     view->presetSelected (197);
     ASSERT_TRUE (showsPatch (197));
     EXPECT_FALSE (view->getNextButton().isEnabled());

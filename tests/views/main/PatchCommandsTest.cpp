@@ -264,7 +264,7 @@ TEST (PatchCommands, RenameFromTheToolbarAndTheListMenuAndLeavingSendsNothing)
     EXPECT_FALSE (openDialog<InputNameWindow>()->isCurrentlyModal());
     view->closeChildWindows();
     EXPECT_EQ (openDialog<InputNameWindow>(), nullptr);
-    EXPECT_TRUE (awaitRecords (rig, REC_PATCH_NAME, 0, 300).isEmpty());
+    EXPECT_TRUE (awaitRecords (rig, REC_PATCH_NAME, 0).isEmpty());
     EXPECT_TRUE (receivedRecords (rig, REC_SAVE_PATCH).isEmpty());
     EXPECT_EQ (readPatchName (presets().getEditBuffer()->header), "Clean");
 }
@@ -301,7 +301,7 @@ TEST (PatchCommands, StyleDialogChoosesStylesAndNamesUserStyles)
     edit.styleButton.triggerClick();
     testing_support::runFor (100);
     EXPECT_EQ (menus.ticked, juce::StringArray ("03 Mine"));
-    EXPECT_TRUE (awaitRecords (rig, REC_PATCH_SETTING, 0, 300).isEmpty());
+    EXPECT_TRUE (awaitRecords (rig, REC_PATCH_SETTING, 0).isEmpty());
     menus.pick = "00 Twelve";
     edit.styleButton.triggerClick();
     EXPECT_EQ (awaitRecords (rig, REC_PATCH_SETTING, 1), juce::StringArray ("06 00 04 00 02 00 0C 00"));
