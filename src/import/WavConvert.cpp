@@ -15,11 +15,21 @@ namespace
     discrete channel type, and the types end 128 channels on. */
 constexpr int maxWavChannels = 128;
 
-/** Whether every "fmt " chunk the WAV reader meets names at most maxWavChannels channels.
-    The chunks are walked as the reader walks them, from the stream's position, which is left
-    where it was; a stream that holds no RIFF or RF64 WAVE file there passes (the reader
+/** Chunks the WAV reader allocates and reads whole, at the length they declare. */
+bool isReadWhole (int type)
+{
+    for (const char* name : { "bext", "smpl", "inst", "INST", "cue " })
+        if (type == (int) juce::ByteOrder::littleEndianInt (name))
+            return true;
+    return false;
+}
+
+/** Whether the WAV reader can take the header: every "fmt " chunk it meets names at most
+    maxWavChannels channels, and no chunk it reads whole claims more bytes than the stream
+    holds. The chunks are walked as the reader walks them, from the stream's position, which is
+    left where it was; a stream that holds no RIFF or RF64 WAVE file there passes (the reader
     refuses it itself). */
-bool wavChannelCountsFit (juce::InputStream& in)
+bool wavHeaderFits (juce::InputStream& in)
 {
     const auto fourCC = [] (const char* name) { return (int) juce::ByteOrder::littleEndianInt (name); };
     struct Rewind
@@ -72,6 +82,10 @@ bool wavChannelCountsFit (juce::InputStream& in)
             if ((int) (unsigned short) in.readShort() > maxWavChannels)
                 return false;
         }
+        else if (isReadWhole (type) && (juce::int64) length > in.getTotalLength() - in.getPosition())
+        {
+            return false;
+        }
         // An RF64 "data" chunk's length is the one its "ds64" chunk gives.
         else if (type == fourCC ("data") && rf64 && rf64DataLength > 0)
         {
@@ -94,7 +108,7 @@ bool readerMakesProgress (const juce::AudioFormatReader& reader)
 std::unique_ptr<juce::AudioFormatReader> openWavReader (const juce::File& file)
 {
     auto stream = file.createInputStream();
-    if (stream == nullptr || ! wavChannelCountsFit (*stream))
+    if (stream == nullptr || ! wavHeaderFits (*stream))
         return nullptr;
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
@@ -217,7 +231,7 @@ AudioReadResult audioread (const juce::String& path)
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader;
-    if (auto stream = juce::File (path).createInputStream(); stream != nullptr && wavChannelCountsFit (*stream))
+    if (auto stream = juce::File (path).createInputStream(); stream != nullptr && wavHeaderFits (*stream))
         reader.reset (formats.createReaderFor (juce::File (path)));
     if (reader != nullptr && ! readerMakesProgress (*reader))
         reader.reset();

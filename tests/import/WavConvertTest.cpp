@@ -442,3 +442,71 @@ TEST (WavConvert, HeadersTheReaderParsesAreCheckedWhereverTheyStand)
     plain.replaceWithData (bytes.getData(), bytes.getSize());
     EXPECT_TRUE (convertWavFile (plain.getFullPathName(), destination.getFullPathName(), 48000.0));
 }
+
+namespace
+{
+/** A 24-bit mono PCM file of 100 frames at 48 kHz with one more chunk that declares
+    `declared` bytes and holds `held` zero bytes, before or after the "data" chunk; the RIFF
+    length is that of the bytes written. */
+juce::MemoryBlock riffWaveWithChunk (const char* type, juce::uint32 declared, int held, bool beforeData)
+{
+    constexpr int dataBytes = 100 * 3;
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (4 + 24 + 8 + dataBytes + 8 + held);
+    out.write ("WAVE", 4);
+    writeFmt24 (out, 1);
+    const auto chunk = [&]
+    {
+        out.write (type, 4);
+        out.writeInt ((int) declared);
+        out.writeRepeatedByte (0, (size_t) held);
+    };
+    if (beforeData)
+        chunk();
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    writeSamples24 (out, dataBytes);
+    if (! beforeData)
+        chunk();
+    return out.getMemoryBlock();
+}
+} // namespace
+
+// A chunk the reader allocates and reads at its declared length must lie within the file;
+// other chunks, and a "data" chunk still being written, may run past its end.
+TEST (WavConvert, ChunksTheReaderReadsWholeMustFitTheFile)
+{
+    ScopedTempHome home;
+    struct Case { const char* name; juce::MemoryBlock bytes; bool readable; };
+    const Case cases[] = {
+        { "bext of 4 GiB after the data", riffWaveWithChunk ("bext", 0xffffffffu, 16, false), false },
+        { "bext of 4 GiB before the data", riffWaveWithChunk ("bext", 0xffffffffu, 16, true), false },
+        { "smpl one byte past the end", riffWaveWithChunk ("smpl", 61, 60, false), false },
+        { "inst past the end", riffWaveWithChunk ("inst", 1000000, 7, false), false },
+        { "INST past the end", riffWaveWithChunk ("INST", 1000000, 7, false), false },
+        { "cue past the end", riffWaveWithChunk ("cue ", 0x80000000u, 28, false), false },
+        { "bext that fits", riffWaveWithChunk ("bext", 602, 602, true), true },
+        { "smpl that ends the file", riffWaveWithChunk ("smpl", 60, 60, false), true },
+        { "LIST past the end", riffWaveWithChunk ("LIST", 1000000, 16, false), true },
+        { "data past the end", riffWaveWithChunk ("data", 1000000, 30, false), true },
+    };
+    const auto destination = home.home().getChildFile ("dest.wav");
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        destination.deleteFile();
+        const auto file = home.home().getChildFile ("chunk.wav");
+        file.replaceWithData (c.bytes.getData(), c.bytes.getSize());
+        const auto path = file.getFullPathName();
+        EXPECT_EQ (convertWavFile (path, destination.getFullPathName(), 44100.0), c.readable);
+        EXPECT_EQ (destination.exists(), c.readable);
+        EXPECT_EQ (resampleWavToRate (path, 48000.0).isNotEmpty(), c.readable);
+        auto result = audioread (path);
+        EXPECT_EQ (result.samples != nullptr, c.readable);
+        freeSampleArray (result.samples);
+        WavHeader header;
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ (irfile::readIrSamples (path, header, bytes), c.readable);
+    }
+}
