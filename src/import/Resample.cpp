@@ -3,6 +3,7 @@
 #include <soxr.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace
@@ -54,9 +55,15 @@ int resampledLength (int n, float sourceRate, float targetRate)
 std::unique_ptr<juce::AudioBuffer<float>> resampleBuffer (std::unique_ptr<juce::AudioBuffer<float>> input,
                                                           float sourceRate, float targetRate)
 {
+    return resampleBufferStart (std::move (input), sourceRate, targetRate, std::numeric_limits<int>::max());
+}
+
+std::unique_ptr<juce::AudioBuffer<float>> resampleBufferStart (std::unique_ptr<juce::AudioBuffer<float>> input,
+                                                               float sourceRate, float targetRate, int maxLength)
+{
     const int channels = input->getNumChannels();
     const int n = input->getNumSamples();
-    const int length = std::max (0, resampledLength (n, sourceRate, targetRate));
+    const int length = std::clamp (resampledLength (n, sourceRate, targetRate), 0, std::max (0, maxLength));
     auto output = std::make_unique<juce::AudioBuffer<float>> (channels, length);
     output->clear();
     for (int c = 0; c < channels; ++c)

@@ -13,3 +13,7 @@ int resampledLength (int n, float sourceRate, float targetRate);
     rates give an exact copy. Takes over the input. */
 std::unique_ptr<juce::AudioBuffer<float>> resampleBuffer (std::unique_ptr<juce::AudioBuffer<float>> input,
                                                           float sourceRate, float targetRate);
+
+/** The first `maxLength` samples (at most) of what resampleBuffer gives, made without the rest. */
+std::unique_ptr<juce::AudioBuffer<float>> resampleBufferStart (std::unique_ptr<juce::AudioBuffer<float>> input,
+                                                               float sourceRate, float targetRate, int maxLength);

@@ -117,12 +117,13 @@ std::unique_ptr<juce::AudioFormatReader> openWavReader (const juce::File& file)
     return reader;
 }
 
-/** The reader's first channel, at most maxLength samples of it, resampled to `rate`; null
-    when the source holds no samples (the resampler is never run on nothing). A length the
-    header claims beyond what the file can hold is cut to the file, so a damaged header cannot
-    ask for gigabytes. */
+/** The reader's first channel, at most maxLength samples of it, resampled to `rate` and cut
+    to maxOutput samples; null when the source holds no samples (the resampler is never run on
+    nothing). A length the header claims beyond what the file can hold is cut to the file, so a
+    damaged header cannot ask for gigabytes. */
 std::unique_ptr<juce::AudioBuffer<float>> readFirstChannelAt (juce::AudioFormatReader& reader, double rate,
-                                                              juce::int64 fileSize, juce::int64 maxLength)
+                                                              juce::int64 fileSize, juce::int64 maxLength,
+                                                              int maxOutput = std::numeric_limits<int>::max())
 {
     const auto bitsPerFrame = (juce::int64) juce::jmax (1, (int) reader.bitsPerSample) * juce::jmax (1, (int) reader.numChannels);
     const auto length = juce::jmin (reader.lengthInSamples, fileSize * 8 / bitsPerFrame, maxLength);
@@ -130,7 +131,7 @@ std::unique_ptr<juce::AudioBuffer<float>> readFirstChannelAt (juce::AudioFormatR
         return nullptr;
     auto buffer = std::make_unique<juce::AudioBuffer<float>> (1, (int) length);
     reader.read (buffer.get(), 0, (int) length, 0, true, false);
-    return resampleBuffer (std::move (buffer), (float) reader.sampleRate, (float) rate);
+    return resampleBufferStart (std::move (buffer), (float) reader.sampleRate, (float) rate, maxOutput);
 }
 
 /** Writes a 24-bit mono WAV file of the buffer at `rate`, replacing the file. */
@@ -190,9 +191,15 @@ bool convertFirstChannel (const juce::String& source, const juce::String& destin
     if (reader == nullptr)
         return false;
     auto length = reader->lengthInSamples;
+    auto maxOutput = std::numeric_limits<int>::max();
     if (head != nullptr)
+    {
+        // The head at the target rate too: a source of a few hertz would otherwise be made
+        // tens of thousands of times longer.
         length = (juce::int64) std::ceil (head->seconds * reader->sampleRate) + head->spareSamples;
-    const auto resampled = readFirstChannelAt (*reader, rate, sourceFile.getSize(), length);
+        maxOutput = (int) std::ceil (head->seconds * rate) + head->spareSamples;
+    }
+    const auto resampled = readFirstChannelAt (*reader, rate, sourceFile.getSize(), length, maxOutput);
     if (resampled == nullptr)
         return false;
     return writeMono24 (juce::File (destination), *resampled, rate);

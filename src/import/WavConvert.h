@@ -36,7 +36,8 @@ struct SourceHead
     int spareSamples = 0;
 };
 
-/** As convertWavFile, reading only the head of the source. */
+/** As convertWavFile, reading only the head of the source and writing only as much of the
+    result: at most `seconds` and `spareSamples` more at `rate`. */
 bool convertWavFileHead (const juce::String& source, const juce::String& destination, double rate, SourceHead head);
 
 /** The same into the cache folder's "<rate>.wav"; its path, or "" when nothing was written. */

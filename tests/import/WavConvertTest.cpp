@@ -510,3 +510,23 @@ TEST (WavConvert, ChunksTheReaderReadsWholeMustFitTheFile)
         EXPECT_EQ (irfile::readIrSamples (path, header, bytes), c.readable);
     }
 }
+
+// The head's conversion ends where the head ends at the target rate, whatever the source rate:
+// a source of 1 Hz is not made 44100 times longer.
+TEST (WavConvert, HeadConversionWritesNoMoreThanTheHead)
+{
+    ScopedTempHome home;
+    constexpr int frames = 2000;
+    constexpr SourceHead head { 0.1, 64 };
+    const auto destination = home.home().getChildFile ("head.wav");
+    for (const double rate : { 1.0, 100.0, 8000.0, 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto source = writeWav (home.home().getChildFile ("source.wav"), { sine (frames, 0.1 * rate, rate, 0.5f) }, rate, 16);
+        ASSERT_TRUE (convertWavFileHead (source.getFullPathName(), destination.getFullPathName(), 44100.0, head));
+        const int read = std::min (frames, (int) std::ceil (0.1 * rate) + 64);
+        const int expected = std::min (resampledLength (read, (float) rate, 44100.0f), 4410 + 64);
+        const auto b = bytesOf (destination);
+        expectHeader (b, 1, 44100, 24, (uint32_t) expected * 3);
+    }
+}
