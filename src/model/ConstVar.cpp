@@ -353,6 +353,19 @@ juce::String findXmlTextFault (const char* text, size_t size, const XmlTextBound
     return {};
 }
 
+std::unique_ptr<juce::XmlElement> parseCheckedXmlFile (const juce::File& file, juce::String* fault)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return {};
+    const auto found = findXmlTextFault (static_cast<const char*> (bytes.getData()), bytes.getSize(), {});
+    if (fault != nullptr)
+        *fault = found;
+    if (found.isNotEmpty())
+        return {};
+    return juce::parseXML (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+}
+
 juce::String findSettingsTextFault (const juce::String& xmlText)
 {
     const auto size = xmlText.getNumBytesAsUTF8();

@@ -122,6 +122,11 @@ struct XmlTextBounds
     name. Told without parsing; the text ends at size or at its first null byte. */
 juce::String findXmlTextFault (const char* text, size_t size, const XmlTextBounds& bounds);
 
+/** Reads an XML file after findXmlTextFault (no bounds) finds nothing in its bytes; null when
+    the file cannot be read, the check finds a fault (given in fault) or the framework's
+    reader fails. */
+std::unique_ptr<juce::XmlElement> parseCheckedXmlFile (const juce::File& file, juce::String* fault = nullptr);
+
 // Settings file and patch locations --------------------------------------------------------
 
 /** The application settings file: one object for the whole process, shared by every caller
