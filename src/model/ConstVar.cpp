@@ -80,9 +80,10 @@ bool hasTextAfterInstruction (const char* text, size_t size)
         const auto* found = std::search (text + std::min (from, size), text + size, s, s + n);
         return found == text + size ? size : (size_t) (found - text);
     };
-    for (auto open = find (0, "<?"); open < size; open = find (open + 2, "<?"))
+    // As the reader does, the search goes on after each instruction, so it stays linear.
+    for (auto i = find (0, "<?"); i < size; i = find (i, "<?"))
     {
-        auto i = find (open + 2, "?>");
+        i = find (i + 2, "?>");
         if (i == size)
             return false;
         for (i += 2; i < size;)
