@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
+#include <vector>
 
 const juce::String kProductName ("Korvalin II");
 const juce::String kModelDesignation ("KTR-450");
@@ -60,12 +62,58 @@ const juce::Colour kWhite (0xffffffff);
 
 namespace
 {
-/** The deepest element nesting of an XML text, told without parsing it: comments, CDATA,
-    processing instructions, declarations and quoted attribute values are passed over. Counting
-    stops once the nesting is deeper than limit. */
-int xmlNestingDepth (const char* text, size_t size, int limit)
+bool isXmlSpace (char c)
 {
-    int depth = 0, deepest = 0;
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+
+/** True when a processing instruction ("<?" to the next "?>") is followed, past spaces,
+    comments and further instructions, by anything but "<" or the end. In an element's content
+    the framework's reader passes over the instruction, finds text, goes back to the text's
+    start and meets the instruction again: it never finishes. Looked for anywhere in the text,
+    so that this does not hang on how the reader takes a damaged tag apart. */
+bool hasTextAfterInstruction (const char* text, size_t size)
+{
+    const auto find = [&] (size_t from, const char* s)
+    {
+        const auto n = std::strlen (s);
+        const auto* found = std::search (text + std::min (from, size), text + size, s, s + n);
+        return found == text + size ? size : (size_t) (found - text);
+    };
+    // As the reader does, the search goes on after each instruction, so it stays linear.
+    for (auto i = find (0, "<?"); i < size; i = find (i, "<?"))
+    {
+        i = find (i + 2, "?>");
+        if (i == size)
+            return false;
+        for (i += 2; i < size;)
+        {
+            if (isXmlSpace (text[i]))
+                ++i;
+            else if (size - i >= 4 && std::memcmp (text + i, "<!--", 4) == 0)
+                i = std::min (size, find (i + 4, "-->") + 3);
+            else if (size - i >= 2 && std::memcmp (text + i, "<?", 2) == 0)
+                i = std::min (size, find (i + 2, "?>") + 2);
+            else
+                break;
+        }
+        if (i < size && text[i] != '<')
+            return true;
+    }
+    return false;
+}
+
+/** What the scan of an XML text found first. */
+enum class XmlScan { fine, tooDeep, elementAfterText };
+
+/** Scans an XML text without parsing it: comments, CDATA, processing instructions,
+    declarations and quoted attribute values are passed over. Stops at the first of: nesting
+    deeper than maxNesting; when asked, an element after non-space text in the same parent
+    (the framework's single-line writer gives such an element a line break that it holds as
+    a null pointer). */
+XmlScan scanXmlText (const char* text, size_t size, int maxNesting, bool elementAfterTextIsFault)
+{
+    std::vector<bool> textInLevel;   // one per open element: non-space text seen in it
     size_t i = 0;
     const auto startsWith = [&] (const char* s) { const auto n = std::strlen (s); return i + n <= size && std::memcmp (text + i, s, n) == 0; };
     const auto skipPast = [&] (const char* s)
@@ -75,16 +123,25 @@ int xmlNestingDepth (const char* text, size_t size, int limit)
         i = found == text + size ? size : (size_t) (found - text) + n;
     };
 
-    while (i < size && deepest <= limit)
+    while (i < size)
     {
         if (text[i] != '<')
         {
+            if (! textInLevel.empty() && ! isXmlSpace (text[i]))
+                textInLevel.back() = true;
             ++i;
             continue;
         }
         if (startsWith ("<!--")) { i += 4; skipPast ("-->"); continue; }
-        if (startsWith ("<![CDATA[")) { i += 9; skipPast ("]]>"); continue; }
         if (startsWith ("<?")) { i += 2; skipPast ("?>"); continue; }
+        if (startsWith ("<![CDATA["))
+        {
+            i += 9;
+            skipPast ("]]>");
+            if (! textInLevel.empty())
+                textInLevel.back() = true;
+            continue;
+        }
 
         const bool closing = startsWith ("</");
         const bool declaration = startsWith ("<!");
@@ -107,19 +164,33 @@ int xmlNestingDepth (const char* text, size_t size, int limit)
                 --brackets;
             else if (c == '>' && brackets <= 0)
                 break;
-            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            if (! isXmlSpace (c))
                 last = c;
         }
         ++i;
         if (declaration)
             continue;
         if (closing)
-            depth = std::max (0, depth - 1);
-        else if (last != '/')
-            deepest = std::max (deepest, ++depth);
+        {
+            if (! textInLevel.empty())
+                textInLevel.pop_back();
+            continue;
+        }
+        if (elementAfterTextIsFault && ! textInLevel.empty() && textInLevel.back())
+            return XmlScan::elementAfterText;
+        if (last != '/')
+        {
+            textInLevel.push_back (false);
+            if ((int) textInLevel.size() > maxNesting)
+                return XmlScan::tooDeep;
+        }
     }
-    return deepest;
+    return XmlScan::fine;
 }
+
+/** The settings file and the XML values kept in it: the framework reads each value back
+    through its single-line writer. */
+const XmlTextBounds settingsXmlBounds { kMaxSettingsNesting, true };
 
 /** Renames a settings file that the framework's reader must not meet aside, beside itself
     with the suffix ".damaged", so that the editor starts with the defaults. */
@@ -128,10 +199,11 @@ void setAsideDamagedSettingsFile (const juce::File& file)
     if (! file.existsAsFile())
         return;
     juce::String fault;
+    juce::MemoryBlock bytes;
     if (file.getSize() > kMaxSettingsBytes)
         fault = "is larger than 1 MiB";
-    else if (! isWithinSettingsBounds (file.loadFileAsString()))
-        fault = "is nested deeper than " + juce::String (kMaxSettingsNesting) + " levels";
+    else if (file.loadFileAsData (bytes))
+        fault = findXmlTextFault (static_cast<const char*> (bytes.getData()), bytes.getSize(), settingsXmlBounds);
     if (fault.isEmpty())
         return;
 
@@ -267,20 +339,49 @@ std::shared_ptr<juce::ApplicationProperties> openSettingsFile()
              } };
 }
 
-bool isWithinSettingsBounds (const juce::String& xmlText)
+juce::String findXmlTextFault (const char* text, size_t size, const XmlTextBounds& bounds)
+{
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) std::min (size, (size_t) std::numeric_limits<int>::max())))
+        return "is not valid UTF-8";
+    if (hasTextAfterInstruction (text, size))
+        return "has text after a processing instruction";
+    switch (scanXmlText (text, size, bounds.maxNesting, bounds.readBackOnOneLine))
+    {
+        case XmlScan::tooDeep:              return "is nested deeper than " + juce::String (bounds.maxNesting) + " levels";
+        case XmlScan::elementAfterText:     return "has an element after text inside an element";
+        case XmlScan::fine:                 break;
+    }
+    return {};
+}
+
+std::unique_ptr<juce::XmlElement> parseCheckedXmlFile (const juce::File& file, juce::String* fault)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return {};
+    const auto found = findXmlTextFault (static_cast<const char*> (bytes.getData()), bytes.getSize(), {});
+    if (fault != nullptr)
+        *fault = found;
+    if (found.isNotEmpty())
+        return {};
+    return juce::parseXML (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+}
+
+juce::String findSettingsTextFault (const juce::String& xmlText)
 {
     const auto size = xmlText.getNumBytesAsUTF8();
-    return (juce::int64) size <= kMaxSettingsBytes
-        && xmlNestingDepth (xmlText.toRawUTF8(), size, kMaxSettingsNesting) <= kMaxSettingsNesting;
+    if ((juce::int64) size > kMaxSettingsBytes)
+        return "is larger than 1 MiB";
+    return findXmlTextFault (xmlText.toRawUTF8(), size, settingsXmlBounds);
 }
 
 bool dropSettingsValueBeyondBounds (juce::PropertiesFile& settings, const juce::String& key)
 {
-    if (isWithinSettingsBounds (settings.getValue (key)))
+    const auto fault = findSettingsTextFault (settings.getValue (key));
+    if (fault.isEmpty())
         return false;
     settings.removeValue (key);
-    DebugLogger::getInstance().info ("Settings value \"" + key + "\" is larger than 1 MiB or nested deeper than "
-                                     + juce::String (kMaxSettingsNesting) + " levels; removed");
+    DebugLogger::getInstance().info ("Settings value \"" + key + "\" " + fault + "; removed");
     return true;
 }
 

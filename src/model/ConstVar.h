@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 
 // Shared constants ------------------------------------------------------------------------
@@ -103,6 +104,29 @@ constexpr float kMaxUiScale = 2.0f;
     the value held between kMinUiScale and kMaxUiScale. */
 float usableUiScale (double stored);
 
+// XML texts --------------------------------------------------------------------------------
+
+/** What findXmlTextFault holds an XML text to, besides what it always checks. */
+struct XmlTextBounds
+{
+    /** Elements nested deeper than this are a fault: the framework's reader recurses once per level. */
+    int maxNesting = std::numeric_limits<int>::max();
+    /** The text is read back through the framework's single-line writer, which fails on an
+        element that follows text in the same parent: such an element is a fault. */
+    bool readBackOnOneLine = false;
+};
+
+/** Why the framework's XML reader must not be given this text, or empty when it may: bytes
+    that are not valid UTF-8 (the reader steps over the end of the text), text after a
+    processing instruction (inside an element the reader never finishes), and what the bounds
+    name. Told without parsing; the text ends at size or at its first null byte. */
+juce::String findXmlTextFault (const char* text, size_t size, const XmlTextBounds& bounds);
+
+/** Reads an XML file after findXmlTextFault (no bounds) finds nothing in its bytes; null when
+    the file cannot be read, the check finds a fault (given in fault) or the framework's
+    reader fails. */
+std::unique_ptr<juce::XmlElement> parseCheckedXmlFile (const juce::File& file, juce::String* fault = nullptr);
+
 // Settings file and patch locations --------------------------------------------------------
 
 /** The application settings file: one object for the whole process, shared by every caller
@@ -118,12 +142,13 @@ constexpr juce::int64 kMaxSettingsBytes = 1024 * 1024;
     framework's XML reader recurses once per level. */
 constexpr int kMaxSettingsNesting = 16;
 
-/** True when an XML text (or any text) is at most kMaxSettingsBytes long and nests its
-    elements at most kMaxSettingsNesting deep, told without parsing it. */
-bool isWithinSettingsBounds (const juce::String& xmlText);
+/** Why a settings file's text, or an XML text kept in it, is damaged (larger than
+    kMaxSettingsBytes, or a fault findXmlTextFault finds under the settings bounds), told
+    without parsing it; empty when it is not. */
+juce::String findSettingsTextFault (const juce::String& xmlText);
 
-/** Removes the key's value, with a log line, when it is beyond the settings bounds (the
-    framework's writer parses every value as XML); true when it was removed. */
+/** Removes the key's value, with a log line, when findSettingsTextFault finds it damaged
+    (the framework's writer parses every value as XML); true when it was removed. */
 bool dropSettingsValueBeyondBounds (juce::PropertiesFile& settings, const juce::String& key);
 
 /** Reads a stored path; an empty value or one naming nothing that exists reads as empty. */

@@ -117,6 +117,12 @@ const CatalogueLoadResult& DataManager::loadAlgorithmsFrom (const juce::File& fi
     }
 
     const auto text = file.loadFileAsString();
+    const auto fault = findXmlTextFault (text.toRawUTF8(), text.getNumBytesAsUTF8(), {});
+    if (fault.isNotEmpty())
+    {
+        loadResult.error = "unreadable XML (the text " + fault + ") in " + file.getFullPathName();
+        return loadResult;
+    }
     juce::XmlDocument document (text);
     root = document.getDocumentElement();
     if (root == nullptr)

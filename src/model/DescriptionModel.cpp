@@ -53,14 +53,16 @@ DescriptionModel* DescriptionModel::getInstance()
 
 void DescriptionModel::load (const juce::File& file)
 {
-    root = juce::parseXML (file);
+    juce::String fault;
+    root = parseCheckedXmlFile (file, &fault);
 
     // Nothing else reads the descriptions, so a missing or broken file leaves the lists empty
     // and is traced rather than stopping the program.
     auto* modules = root != nullptr ? root->getChildByName ("Modules") : nullptr;
     if (modules == nullptr)
     {
-        std::printf ("description file missing or without Modules: %s\n", file.getFullPathName().toRawUTF8());
+        std::printf ("description file missing or without Modules%s: %s\n",
+                     fault.isEmpty() ? "" : (" (the text " + fault + ")").toRawUTF8(), file.getFullPathName().toRawUTF8());
         return;
     }
 

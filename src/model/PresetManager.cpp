@@ -117,7 +117,7 @@ void PresetManager::loadTemplate()
     const juce::File file (getResourcePath() + "File/" + "preset.xml");
     std::unique_ptr<juce::XmlElement> root;
     if (file.existsAsFile())
-        root = juce::XmlDocument::parse (file);
+        root = parseCheckedXmlFile (file);
 
     if (auto* presets = root != nullptr ? root->getChildByName ("Presets") : nullptr)
     {

@@ -1,5 +1,5 @@
-// Fuzz entry for the settings file: the input is the whole file, read back through the shared
-// settings object and asked what the editor asks of it at start-up and later: the window
+// Fuzz entry for the settings file: the input is the whole file, read as at start-up through the
+// shared settings object and asked what the editor asks of it at start-up and later: the window
 // scale, the stored folders and web pages, the update service, the language choice (which
 // writes the file back) and the cached version lists.
 #include "fuzz/FuzzEntry.h"
@@ -17,12 +17,16 @@ using fuzz_support::check;
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     static const fuzz_support::FuzzHome home;
+    static const auto file = openSettingsFile()->getUserSettings()->getFile();
 
+    // Each input is read as at start-up: the shared settings are let go (saving what is
+    // pending) and opened anew over the input, through the check made before the first reading.
+    delete ConstVar::getInstance();
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (data, size);
     auto props = openSettingsFile();
     auto* settings = props->getUserSettings();
     check (settings != nullptr);
-    settings->getFile().replaceWithData (data, size);
-    settings->reload();
 
     const float scale = ConstVar::getInstance()->getUiScale();
     check (scale >= kMinUiScale && scale <= kMaxUiScale);

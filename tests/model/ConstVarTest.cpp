@@ -250,6 +250,60 @@ TEST (SettingsFile, DamagedFilesAreSetAsideAndNormalOnesReadUnchanged)
     }
 }
 
+// Texts on which the framework's reader steps over the end of the text (bytes that are not
+// UTF-8), never finishes (text after a processing instruction inside an element) or, reading a
+// value back on one line, writes through a null line break (an element after text): each is
+// set aside at start with a log line naming the fault. Texts the framework writes, UTF-8 beyond
+// ASCII included, are read unchanged.
+TEST (SettingsFile, TextsTheFrameworkCannotReadAreSetAside)
+{
+    struct Case { const char* name; std::string bytes; const char* fault; };
+    const auto text = [] (const juce::String& extra) { return settingsText (extra).toStdString(); };
+    const auto withBytes = [&] (const char* extra, const std::string& bytes)   // bytes in place of the '#'
+    {
+        auto t = text (extra);
+        return t.replace (t.find ('#'), 1, bytes);
+    };
+    const Case cases[] = {
+        { "a lead byte at the end", text ("<VALUE name=\"p\" val=\"x\"/>\n") + "\xff", "is not valid UTF-8" },
+        { "lead bytes in a value", withBytes ("<VALUE name=\"p\" val=\"#\"/>\n", "\xed\xed\xed"), "is not valid UTF-8" },
+        { "text after an instruction", text ("<VALUE name=\"p\"><a><?x?>t</a></VALUE>\n"), "has text after a processing instruction" },
+        { "an element after text", text ("<VALUE name=\"p\"><a>t<b><c/></b></a></VALUE>\n"), "has an element after text inside an element" },
+        { "UTF-8 text and a value element", text (juce::String::fromUTF8 ("<VALUE name=\"CurrentDir\" val=\"/tmp/\xe9\x9f\xb3\xe8\x89\xb2\"/>\n"
+                                                                          "<VALUE name=\"data\"><a><b x=\"1\"/>t</a></VALUE>\n")), nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTempHome home;
+        const auto file = settingsFileLocation();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
+
+        LogLines log;
+        auto props = openSettingsFile();
+        auto* settings = props->getUserSettings();
+        if (c.fault != nullptr)
+        {
+            juce::MemoryBlock moved;
+            EXPECT_TRUE (aside.loadFileAsData (moved));
+            EXPECT_EQ (moved.toString().toStdString(), juce::MemoryBlock (c.bytes.data(), c.bytes.size()).toString().toStdString());
+            EXPECT_FALSE (settings->containsKey (kKeyLanguage));
+            EXPECT_EQ (log.get(), juce::StringArray ("Settings file " + file.getFullPathName() + " " + c.fault + "; renamed to "
+                                                     + aside.getFullPathName() + ", starting with the default settings"));
+        }
+        else
+        {
+            EXPECT_FALSE (aside.exists());
+            EXPECT_EQ (settings->getValue (kKeyLanguage), "ja");
+            EXPECT_EQ (settings->getValue (kKeyCurrentDir), juce::String::fromUTF8 ("/tmp/\xe9\x9f\xb3\xe8\x89\xb2"));
+            EXPECT_EQ (settings->getValue ("data"), "<a><b x=\"1\"/>t</a>");
+            EXPECT_TRUE (log.get().isEmpty());
+        }
+    }
+}
+
 // The framework's writer parses every value as XML at each save: a value nested too deep is
 // dropped when the file is read, so that the next save cannot fail on it.
 TEST (SettingsFile, ValuesNestedTooDeepAreDroppedBeforeTheNextSave)
@@ -267,7 +321,7 @@ TEST (SettingsFile, ValuesNestedTooDeepAreDroppedBeforeTheNextSave)
         settings->setValue (kKeyLicense, kAppVersion);
         EXPECT_TRUE (settings->saveIfNeeded());
     }
-    EXPECT_EQ (log.get(), juce::StringArray ("Settings value \"data\" is larger than 1 MiB or nested deeper than 16 levels; removed"));
+    EXPECT_EQ (log.get(), juce::StringArray ("Settings value \"data\" is nested deeper than 16 levels; removed"));
     juce::PropertiesFile fromDisk (file, juce::PropertiesFile::Options());
     EXPECT_EQ (fromDisk.getValue (kKeyLicense), "1.3.1");
     EXPECT_FALSE (fromDisk.containsKey (kUpdateCacheKey));

@@ -304,6 +304,8 @@ TEST (CatalogueLoading, MissingOrBrokenFileAsksTheCallerToStop)
         { "not XML", loadText ("just text") },
         { "cut inside an end tag", loadText ("<Root><M Name=\"FX1\"><A Name=\"x\"/></M") },
         { "cut after an element", loadText ("<Root><M Name=\"FX1\"><A Name=\"x\"/></M>") },
+        // The framework's reader would go back to the instruction for ever.
+        { "text after an instruction", loadText ("<Root><M Name=\"FX1\"><?p?>x<A Name=\"x\"/></M></Root>") },
     };
     for (auto& [what, catalogue] : broken)
     {

@@ -77,7 +77,8 @@ TEST (DescriptionModel, ReadsModulesOfAnyTagAndSkipsOthers)
 
 TEST (DescriptionModel, BrokenFilesLeaveTheListsEmpty)
 {
-    const char* const texts[] = { "<Doc><Modules", "<Doc><Other/></Doc>", "" };
+    // The last one: the framework's reader would go back to the instruction for ever.
+    const char* const texts[] = { "<Doc><Modules", "<Doc><Other/></Doc>", "", "<Doc><Modules><?p?>x</Modules></Doc>" };
     for (auto* text : texts)
     {
         juce::TemporaryFile temp (".xml");
