@@ -5,6 +5,8 @@
 
 #include "app/ConnectionViews.h"
 #include "harness/MenuRenders.h"
+#include "model/DataManager.h"
+#include "model/LanguageIndex.h"
 #include "views/settings/SettingsWindow.h"
 #include "views/settings/UpdateFirmwareContent.h"
 
@@ -67,6 +69,7 @@ TEST (ReviewRenders, MenusSettingsWindowsAndUpdateButtons)
         auto* view = showMainView (rig);
         ASSERT_NE (view, nullptr);
         auto& window = rig.getWindow();
+        DataManager::getInstance()->languageIndex = languageIndexForCode (c.language);   // the catalogue outlives the rigs
 
         // The main menu with its Language submenu (the tenth item) open.
         auto caught = testing_support::catchMenu ([view] { view->showMainMenu(); });
@@ -113,4 +116,5 @@ TEST (ReviewRenders, MenusSettingsWindowsAndUpdateButtons)
         expectUpdatePictureFills (connected.updateButton, "connected screen");
         EXPECT_TRUE (testing_support::renderToPng (connected, "review-connected-update-" + suffix).existsAsFile());
     }
+    DataManager::getInstance()->languageIndex = LANGUAGE_ENGLISH;
 }
