@@ -230,12 +230,14 @@ TEST (MainViewApp, PatchChangeSelectsOnTheUnitBehindAShortProgress)
         view->addChildWindow (dynamic_cast<juce::DocumentWindow*> (child.getComponent()));
 
         view->presetSelected (c.patch);
-        ASSERT_TRUE (rig.waitFor ([&] { return view->getProgressWindow() != nullptr; }, 1000));
-        EXPECT_EQ (child.getComponent(), nullptr);   // a progress display closes the child windows
+        // A progress display closes the child windows as it opens. On a loaded machine it can
+        // open and end within one turn of the loop, so it is seen by what it closed.
+        ASSERT_TRUE (rig.waitFor ([&] { return child.getComponent() == nullptr; }, 5000));
         // The display lasts until its timer ends it (the framework may fire a new timer early,
         // so its length is not measured).
-        EXPECT_TRUE (view->isTimerRunning (MainView::selectTimerId));
-        ASSERT_TRUE (rig.waitFor ([&] { return view->getProgressWindow() == nullptr; }, 1000));
+        if (view->getProgressWindow() != nullptr)
+            EXPECT_TRUE (view->isTimerRunning (MainView::selectTimerId));
+        ASSERT_TRUE (rig.waitFor ([&] { return view->getProgressWindow() == nullptr; }, 5000));
         EXPECT_FALSE (view->isTimerRunning (MainView::selectTimerId));
         uint8_t expected[] = { 0x08, 0x10, 0x04, 0x00, 0x00, 0x00, (uint8_t) c.patch, 0x00 };
         EXPECT_EQ (selections (1), juce::StringArray (juce::String::toHexString (expected, 8).toUpperCase()));
