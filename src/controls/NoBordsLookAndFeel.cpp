@@ -4,6 +4,8 @@
 #include "controls/ViewHelpers.h"
 #include "model/ConstVar.h"
 
+#include <cmath>
+
 namespace
 {
 float uiScale()
@@ -95,6 +97,15 @@ void drawItem (juce::LookAndFeel& look, juce::Graphics& g, const juce::Rectangle
     }
 }
 
+int listItemWidth (const juce::String& text, const juce::Font& font, int itemHeight)
+{
+    // The 1-pixel inset and the side margins, the icon column, the arrow, the 3 pixels before
+    // it and room for the eye: a quarter of the font's height.
+    const int columns = 2 + 2 * 5 + juce::roundToInt ((float) (itemHeight - 2) / 1.3f)
+                      + (int) (0.6f * font.getAscent()) + 3 + juce::roundToInt (font.getHeight() * 0.25f);
+    return (int) std::ceil (font.getStringWidthFloat (text)) + juce::jmax (columns, 2 * itemHeight);
+}
+
 juce::Button* makeBrowseButton (const juce::String& pictureName)
 {
     auto* button = new juce::ImageButton (juce::String());
@@ -140,6 +151,20 @@ juce::Font NoBordsLookAndFeel::getPopupMenuFont()
 int NoBordsLookAndFeel::getDefaultMenuBarHeight()
 {
     return 200;
+}
+
+void NoBordsLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
+                                                    int standardMenuItemHeight, int& idealWidth, int& idealHeight)
+{
+    if (isSeparator)
+    {
+        LookAndFeel_V4::getIdealPopupMenuItemSize (text, true, standardMenuItemHeight, idealWidth, idealHeight);
+        return;
+    }
+    // Measured with the font the item is drawn with, which keeps its height in any row.
+    const auto font = getPopupMenuFont();
+    idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight : juce::roundToInt (font.getHeight() * 1.3f);
+    idealWidth = menu_painting::listItemWidth (text, font, idealHeight);
 }
 
 void NoBordsLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,

@@ -19,6 +19,8 @@ public:
                             const juce::Colour* textColour) override;
     juce::Font getPopupMenuFont() override;
     int getDefaultMenuBarHeight() override;
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
 
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;
@@ -53,6 +55,11 @@ void drawItem (juce::LookAndFeel& look, juce::Graphics& g, const juce::Rectangle
                bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                const juce::String& shortcutKeyText, const juce::Drawable* icon, juce::Colour highlight,
                juce::Font font, MenuForm form);
+
+/** The width a list-form item of the given height needs to draw the text whole with the font:
+    the text and every column drawItem takes beside it, a submenu arrow included, but never
+    less than the framework's text width plus twice the height. */
+int listItemWidth (const juce::String& text, const juce::Font& font, int itemHeight);
 
 /** A browse button drawn from the "<name>_nor.png" and "<name>_click.png" pictures. */
 juce::Button* makeBrowseButton (const juce::String& pictureName);

@@ -223,6 +223,60 @@ TEST (Pictures, UpdateButtonsAreOneSizeWithLabelsAsTall)
     }
 }
 
+TEST (Pictures, ButtonCaptionsReadAtTheSizeTheirButtonsShowThem)
+{
+    // Each picture with the bounds its button has at scale 1.0; it is fitted into them keeping
+    // its proportions. The caption is the lowest band of light rows (the tool glyphs above it
+    // are light too, the import and BPM ones are not).
+    struct Case { const char* file; int width, height; bool cjk; };
+    const Case cases[] = {
+        { "home_btn_tools_ctrl.png", 45, 37, false },     { "home_btn_tools_exp.png", 45, 37, false },
+        { "home_btn_tools_knob.png", 45, 37, false },     { "en_home_btn_tools_save.png", 45, 37, false },
+        { "cn_home_btn_tools_save.png", 45, 37, true },   { "jp_home_btn_tools_save.png", 45, 37, true },
+        { "home_btn_bpm.png", 34, 37, false },
+        { "en_home_btn_import_ir.png", 80, 26, false },   { "en_home_btn_import_nam.png", 80, 26, false },
+        { "cn_home_btn_import_ir.png", 80, 26, true },    { "cn_home_btn_import_nam.png", 80, 26, true },
+        { "jp_home_btn_import_ir.png", 80, 26, true },    { "jp_home_btn_import_nam.png", 80, 26, true },
+    };
+    const auto light = [] (juce::Colour c)
+    { return c.getAlpha() > 128 && c.getRed() > 155 && c.getGreen() > 155 && c.getBlue() > 155; };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        const auto picture = ResLoader::getInstance()->getImage (c.file);
+        ASSERT_TRUE (picture.isValid());
+        const auto rowIsLight = [&] (int y)
+        {
+            for (int x = 0; x < picture.getWidth(); ++x)
+                if (light (picture.getPixelAt (x, y)))
+                    return true;
+            return false;
+        };
+        int bottom = picture.getHeight() - 1;
+        while (bottom >= 0 && ! rowIsLight (bottom))
+            --bottom;
+        ASSERT_GE (bottom, 0) << "no caption";
+        int top = bottom;
+        while (top > 0 && rowIsLight (top - 1))
+            --top;
+        int left = picture.getWidth(), right = -1;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                if (light (picture.getPixelAt (x, y)))
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                }
+        const juce::Rectangle<int> ink (left, top, right - left + 1, bottom - top + 1);
+
+        const float fit = juce::jmin ((float) c.width / (float) picture.getWidth(),
+                                      (float) c.height / (float) picture.getHeight());
+        EXPECT_GE ((float) ink.getHeight() * fit, c.cjk ? 6.5f : 5.5f) << ink.toString();
+        EXPECT_LT (ink.getHeight(), picture.getHeight() / 2) << "caption and glyph run together: " << ink.toString();
+        EXPECT_TRUE (picture.getBounds().reduced (3).contains (ink)) << "caption cut: " << ink.toString();
+    }
+}
+
 TEST (Pictures, ContactSheetsForReview)
 {
     int fontSize = 0;

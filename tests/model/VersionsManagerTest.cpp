@@ -62,9 +62,8 @@ TEST (VersionsManager, NothingStoredGivesTheDefaultEntry)
 TEST (VersionsManager, AStoredAnswerBeyondTheBoundsIsDroppedUnparsed)
 {
     ScopedTempHome home;
-    juce::String deep;
-    for (int i = 0; i < 100000; ++i)
-        deep << "<KTR-450>";
+    // Built in one allocation: appending 100,000 times grows the string one piece at a time.
+    const auto deep = juce::String::repeatedString ("<KTR-450>", 100000);
     // Held, so that no save meets the value before the load.
     auto props = openSettingsFile();
     props->getUserSettings()->setValue (kUpdateCacheKey, deep);

@@ -50,14 +50,12 @@ constexpr Box expRangeCaption { 98, 146, 72, 18 };
 
 // CTRL footswitches, stretched over the one-panel window's panel from (8, 8) to 8 before its
 // edges: 500 x 200 without the CTRL 4 tab, 500 x 250 with it. A frame holds the tabs, one the
-// two rows of module tiles (x 108 to 480, y 23 to 146), the caption stands under the tiles.
+// two rows of module tiles (x 108 to 480, y 23 to 146).
 constexpr Frame ctrlFrame { 8, 8, 482, 0, 152 };
 constexpr Frame ctrlFrameWithCtrl4 { 8, 8, 482, 0, 202 };
 constexpr Box ctrlTabColumn { 14, 14, 72, 124 };
 constexpr Box ctrlTabColumnWithCtrl4 { 14, 14, 72, 186 };
 constexpr Box ctrlTileInset { 102, 17, 384, 136 };
-constexpr Box ctrlCaption { 108, 146, 372, 10 };
-constexpr Box ctrlCaptionWithCtrl4 { 108, 158, 372, 12 };
 
 // Effects loop, as in the tabbed view (a panel 640 wide): the send and return sliders
 // (x 82, y 35 and 70) and the mode button (x 80, y 100), their captions in front.

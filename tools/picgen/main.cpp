@@ -485,7 +485,9 @@ juce::String stateOf (const Picture& p)
 // are both stretched over the whole view.
 const Rect kMainTopBar { 0, 0, 1200, 62 };
 const Rect kMainPatchList { 6, 70, 256, 564 };
-const Rect kMainChain { 272, 118, 922, 146 };
+// The chain's cells move with the window's width and reach its right edge, so their panel
+// runs on past it.
+const Rect kMainChain { 272, 118, 940, 146 };
 const Rect kMainAlgorithms { 280, 268, 250, 356 };
 const Rect kMainParameters { 536, 268, 658, 356 };
 
@@ -593,7 +595,10 @@ void paintCaptionButton (juce::Graphics& g, const Picture& p)
     drawFace (g, r, radius, kFace, kEdge.brighter (0.2f));
     const auto icon = r.withWidth (p.h()).reduced (p.h() * 0.22f);
     drawGlyph (g, p.base.endsWith ("_ir") ? "wave" : "nodes", icon, kGold, 1.1f);
-    drawText (g, p, p.caption, r.withTrimmedLeft (p.h() * 0.9f).withTrimmedRight (p.h() * 0.2f), p.h() * 0.36f,
+    // The import buttons show their pictures at half size, the wide Japanese ones fitted by
+    // their width at a third: either way the caption reads at about 11 px.
+    const float captionHeight = p.h() * (p.w() > 4.0f * p.h() ? 0.64f : 0.45f);
+    drawText (g, p, p.caption, r.withTrimmedLeft (p.h() * 0.9f).withTrimmedRight (p.h() * 0.2f), captionHeight,
               kText, false, juce::Justification::centredLeft);
 }
 
@@ -609,8 +614,10 @@ void paintToolButton (juce::Graphics& g, const Picture& p)
         drawGlyph (g, glyph, r.reduced (r.getHeight() * 0.24f), kText);
         return;
     }
-    drawGlyph (g, glyph, Rect (r.getX(), r.getY() + 8, r.getWidth(), r.getHeight() * 0.5f), kText);
-    drawText (g, p, p.caption, Rect (r.getX() + 4, r.getBottom() - 26, r.getWidth() - 8, 22), 16, kText);
+    // Shown at half size: a 24 px caption reads at 12 px, the glyph above it takes what is left.
+    const auto captionBox = Rect (r.getX() + 3, r.getBottom() - 29, r.getWidth() - 6, 26);
+    drawGlyph (g, glyph, Rect (r.getX(), r.getY() + 6, r.getWidth(), captionBox.getY() - r.getY() - 8), kText);
+    drawText (g, p, p.caption, captionBox, 24, kText);
 }
 
 void paintNavButton (juce::Graphics& g, const Picture& p)
@@ -639,7 +646,7 @@ void paintRoundButton (juce::Graphics& g, const Picture& p)
     g.drawEllipse (r.reduced (1.5f), 3.0f);
     const auto inner = r.reduced (r.getWidth() * 0.3f);
     if (p.base.endsWith ("bpm"))
-        drawText (g, p, "BPM", inner.expanded (10, 0), r.getHeight() * 0.22f, kText, true);
+        drawText (g, p, "BPM", r.reduced (r.getWidth() * 0.15f), p.h() * 0.36f, kText, true);   // shown at a third
     else
         drawGlyph (g, p.base.endsWith ("vol") ? "speaker" : "metronome", inner, kText);
 }
@@ -1320,11 +1327,8 @@ void paintCtrlPanel (juce::Graphics& g, const Picture& p)
     const bool withCtrl4 = p.base.endsWith ("4");
     drawPageGround (g, p);
     const PageMap at (p, withCtrl4 ? ctrlFrameWithCtrl4 : ctrlFrame);
-    const auto captions = captionsOf (p, 1);
     drawInset (g, at (withCtrl4 ? ctrlTabColumnWithCtrl4 : ctrlTabColumn), 8.0f);
     drawInset (g, at (ctrlTileInset), 8.0f);
-    drawText (g, p, captions[0], at (withCtrl4 ? ctrlCaptionWithCtrl4 : ctrlCaption), at.text (9), kMuted, false,
-              juce::Justification::centredRight);
 }
 
 /** The effects loop panel's picture: the title, a frame behind the sliders and the mode

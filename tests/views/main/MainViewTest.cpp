@@ -2,6 +2,7 @@
 
 #include "controls/FileChoice.h"
 #include "controls/MenuChoice.h"
+#include "controls/ResLoader.h"
 
 #include "model/ConstVar.h"
 #include "model/DataManager.h"
@@ -440,6 +441,57 @@ TEST (MainViewApp, ScreensForReview)
             EXPECT_EQ (view->getTempoSlider().getValue(), shot.globalTempo ? 133.0 : juce::jlimit (40.0, 250.0, (double) buffer->header.tempo));
             rig.screenshot ("main-view-" + juce::String (shot.name) + "-" + suffix);
         }
+    }
+}
+
+TEST (MainViewApp, TheChainPanelOfTheBackgroundHoldsTheLastCell)
+{
+    // The background is stretched over the view. Its panels are outlined in a colour lighter
+    // than both the ground and the panel faces.
+    const auto background = ResLoader::getInstance()->getImage ("bg.png");
+    ASSERT_TRUE (background.isValid());
+    const auto isEdge = [&background] (int x, int y)
+    {
+        const auto c = background.getPixelAt (x, y);
+        return c.getRed() + c.getGreen() + c.getBlue() >= 150;
+    };
+
+    struct Case { int width; const char* language; };
+    for (auto c : { Case { 960, "en" }, Case { 1200, "ja" }, Case { 1800, "cn" } })
+    {
+        const auto suffix = juce::String (c.language) + "-" + juce::String (c.width);
+        SCOPED_TRACE (suffix.toStdString());
+        AppRig rig (main_view_test::rigOptions ((float) c.width / 1200.0f, c.language));
+        auto* view = showMainView (rig);
+        ASSERT_NE (view, nullptr);
+        ASSERT_EQ (view->getWidth(), c.width);
+
+        juce::Rectangle<int> last;
+        auto& chain = view->getScrollView().getCollectionView();
+        for (int m = 0; m < MODULE_COUNT; ++m)
+            if (auto* cell = chain.getCell (m))
+                if (const auto bounds = view->getLocalArea (cell, cell->getLocalBounds()); bounds.getRight() > last.getRight())
+                    last = bounds;
+        ASSERT_FALSE (last.isEmpty());
+
+        // From the middle of the last cell: the panel's top and bottom edges above and below it,
+        // its right edge (or the picture's) at or beyond the cell's right edge.
+        const float kx = (float) background.getWidth() / (float) view->getWidth();
+        const float ky = (float) background.getHeight() / (float) view->getHeight();
+        const int cx = juce::jmin (background.getWidth() - 1, (int) ((float) last.getCentreX() * kx));
+        const int cy = (int) ((float) last.getCentreY() * ky);
+        int top = cy, bottom = cy, right = cx;
+        while (top > 0 && ! isEdge (cx, top))
+            --top;
+        while (bottom < background.getHeight() - 1 && ! isEdge (cx, bottom))
+            ++bottom;
+        while (right < background.getWidth() && ! isEdge (right, cy))
+            ++right;
+        EXPECT_LT ((float) top / ky, (float) last.getY()) << "no panel above the last cell";
+        EXPECT_GT ((float) bottom / ky, (float) last.getBottom()) << "no panel below the last cell";
+        EXPECT_GE ((float) right / kx, (float) juce::jmin (last.getRight(), view->getWidth()) - 0.5f)
+            << "the last cell " << last.toString() << " ends beyond the panel";
+        rig.screenshot ("main-view-chain-frame-" + suffix);
     }
 }
 

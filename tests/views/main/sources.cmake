@@ -4,6 +4,7 @@ list(APPEND KORVALIN_TEST_SOURCES
     views/main/ImportPresetTest.cpp
     views/main/MainViewMenusTest.cpp
     views/main/MainViewTest.cpp
+    views/main/MenuRowsTest.cpp
     views/main/PatchFilesTest.cpp
     views/main/PatchCommandsTest.cpp
     views/main/PatchDialogsTest.cpp
