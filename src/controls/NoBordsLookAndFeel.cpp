@@ -21,6 +21,20 @@ juce::Font scaledFont (float height)
 
 namespace menu_painting
 {
+namespace
+{
+// Columns of a row beside its text: drawItem cuts them off, listItemWidth counts them.
+int iconColumnWidth (int rowHeight)
+{
+    return juce::roundToInt ((float) (rowHeight - 2) / 1.3f);
+}
+
+int arrowWidth (const juce::Font& font)
+{
+    return (int) (0.6f * font.getAscent());
+}
+} // namespace
+
 void drawItem (juce::LookAndFeel& look, juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
                bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                const juce::String& shortcutKeyText, const juce::Drawable* icon, juce::Colour highlight,
@@ -55,7 +69,7 @@ void drawItem (juce::LookAndFeel& look, juce::Graphics& g, const juce::Rectangle
     const auto maxH = (float) r.getHeight() / 1.3f;
     if (form == MenuForm::fileChooser && font.getHeight() > maxH)
         font.setHeight (maxH);
-    auto iconArea = r.removeFromLeft (juce::roundToInt (maxH));
+    auto iconArea = r.removeFromLeft (iconColumnWidth (area.getHeight()));
     if (icon != nullptr)
     {
         icon->drawWithin (g, iconArea.toFloat(),
@@ -74,7 +88,7 @@ void drawItem (juce::LookAndFeel& look, juce::Graphics& g, const juce::Rectangle
     if (hasSubMenu)
     {
         const auto arrowH = 0.6f * arrowFont.getAscent();
-        const auto x = (float) r.removeFromRight ((int) arrowH).getX();
+        const auto x = (float) r.removeFromRight (arrowWidth (arrowFont)).getX();
         const auto cy = (float) (r.getY() + r.getHeight() / 2);
         juce::Path path;
         path.startNewSubPath (x, cy - arrowH * 0.5f);
@@ -101,8 +115,8 @@ int listItemWidth (const juce::String& text, const juce::Font& font, int itemHei
 {
     // The 1-pixel inset and the side margins, the icon column, the arrow, the 3 pixels before
     // it and room for the eye: a quarter of the font's height.
-    const int columns = 2 + 2 * 5 + juce::roundToInt ((float) (itemHeight - 2) / 1.3f)
-                      + (int) (0.6f * font.getAscent()) + 3 + juce::roundToInt (font.getHeight() * 0.25f);
+    const int columns = 2 + 2 * 5 + iconColumnWidth (itemHeight) + arrowWidth (font) + 3
+                      + juce::roundToInt (font.getHeight() * 0.25f);
     return (int) std::ceil (font.getStringWidthFloat (text)) + juce::jmax (columns, 2 * itemHeight);
 }
 
